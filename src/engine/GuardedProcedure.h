@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+namespace tq {
+
+// Receives the failures of guarded procedures. The program installs one that
+// shows the "Application Error" box; tests and the command-line tool install
+// their own.
+class FailureReporter {
+public:
+    virtual ~FailureReporter() = default;
+    virtual void reportFailure(const QString& procedure, int line, const QString& description) = 0;
+
+    // The reporter a GuardedProcedure uses when it is given none. Without an
+    // installed one, failures go to the Qt warning log.
+    static FailureReporter& current();
+    static void install(FailureReporter* reporter);
+};
+
+// A command procedure whose numbered steps are guarded: a step that throws is
+// reported with the procedure's qualified name and the step's line number, and
+// the procedure goes on with its next step.
+//
+//     GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton7_Click"));
+//     proc.step(100, [&] { ListView1->clear(); });
+//
+// A failure inside unguarded code called from a step is reported with that
+// step's number. A guarded procedure called from a step reports its own
+// failures and returns normally, so the caller's step succeeds.
+class GuardedProcedure {
+public:
+    explicit GuardedProcedure(QString qualifiedName);
+    GuardedProcedure(QString qualifiedName, FailureReporter& reporter);
+
+    const QString& name() const { return m_name; }
+    int currentLine() const { return m_line; }
+
+    // Runs one numbered step. Returns true when it completed, false when it
+    // failed and was reported.
+    template <class Body> bool step(int line, Body&& body) {
+        m_line = line;
+        try {
+            std::forward<Body>(body)();
+            return true;
+        } catch (...) {
+            reportCurrentException();
+            return false;
+        }
+    }
+
+    // A conditional test that guards a group of steps. A test that fails to
+    // evaluate counts as passed, so its group runs.
+    template <class Condition> bool test(int line, Condition&& condition) {
+        m_line = line;
+        try {
+            return std::forward<Condition>(condition)();
+        } catch (...) {
+            reportCurrentException();
+            return true;
+        }
+    }
+
+    // The head of a counted loop: returns the number of passes. A head that
+    // fails to evaluate enters the body once.
+    template <class Count> long long loopCount(int line, Count&& count) {
+        m_line = line;
+        try {
+            return static_cast<long long>(std::forward<Count>(count)());
+        } catch (...) {
+            reportCurrentException();
+            return 1;
+        }
+    }
+
+private:
+    void reportCurrentException();
+
+    QString m_name;
+    FailureReporter& m_reporter;
+    int m_line = 0;
+};
+
+} // namespace tq

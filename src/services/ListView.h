@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ReportList.h"
+#include "engine/Extractors.h"
+
+#include <QCursor>
+#include <QTreeView>
+#include <memory>
+
+namespace tq {
+
+class RowModel;
+
+// The report-style list both windows use: one or more columns, items counted
+// from 1, optional check boxes. Rows are stored compactly and appends are
+// shown at the next yield, so it holds millions of rows.
+class ListView : public QTreeView, public ReportList, public ExtractState::RowSink {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    // Columns.
+    void addColumn(const QString& header);
+    void setColumnWidthTwips(int column, int twips);
+    int columnWidthTwips(int column) const;
+    int columnCount() const override;
+    QString columnHeader(int column) const override;
+
+    // Items.
+    int itemCount() const override;
+    void appendItem(QStringView text);
+    void appendRow(QStringView row) override { appendItem(row); }
+    QString itemText(int position) const;
+    void setItemText(int position, const QString& text);
+    QString subItemText(int position, int subItem) const;
+    void setSubItemText(int position, int subItem, const QString& text);
+    QString cellText(int position, int column) const override;
+    qsizetype cellLength(int position, int column) const override;
+    bool itemChecked(int position) const override;
+    void setItemChecked(int position, bool checked);
+    void setAllChecked(bool checked);
+    void removeItem(int position);
+    void clearItems();
+
+    // Check boxes before each row (off by default).
+    void setCheckBoxes(bool on);
+    bool checkBoxes() const;
+
+    // Selection: the selected item's position, 0 for none.
+    int selectedItem() const;
+    void selectItem(int position);
+    // The item under a point in list coordinates, 0 for none.
+    int hitTest(const QPoint& point) const;
+    void scrollIntoView(int position);
+
+    // The list's own pointer value (Pointer::...) and custom image.
+    int mousePointer() const { return m_mousePointer; }
+    void setMousePointer(int value);
+    void setPointerImage(const QCursor& cursor);
+    // Drag mode: 0 manual (rows move), 1 automatic.
+    int dragMode() const { return m_dragMode; }
+    void setDragMode(int mode) { m_dragMode = mode; }
+
+    // Shows appended rows now instead of at the next yield.
+    void flushAppends();
+
+private:
+    std::unique_ptr<RowModel> m_model;
+    int m_mousePointer = 0;
+    int m_dragMode = 1;
+    QCursor m_pointerImage;
+    bool m_hasPointerImage = false;
+};
+
+} // namespace tq

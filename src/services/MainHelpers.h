@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// The shared helpers of the windows.
+namespace Main {
+
+// Places the window in the middle of the screen it is on.
+void CenterForm(QWidget& window);
+// Gives the window, and its frames, check boxes, option buttons and labels,
+// the button-face colour of the system palette.
+void ApplyFaceColor(QWidget& window);
+// 1,440 twips to the inch, at the screen's logical DPI.
+int TwipsToPixels(int twips);
+
+} // namespace Main

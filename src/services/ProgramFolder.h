@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace tq::ProgramFolder {
+
+// The folder that holds the program, where the optional files are looked up.
+QString path();
+// A file or folder beside the program, for example filePath("HAND-M.CUR").
+QString filePath(const QString& relative);
+// Tests point the program folder elsewhere; "" returns to the real one.
+void setPathForTesting(const QString& folder);
+
+} // namespace tq::ProgramFolder
