@@ -1,0 +1,93 @@
+#pragma once
+
+#include "services/Platform.h"
+
+#include <QList>
+#include <QPoint>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tq::test {
+
+// A platform for tests: every question is recorded, and answered from the
+// queue of scripted answers. A question without a scripted answer ends the
+// test binary at once with a clear message, instead of waiting on a dialog.
+class ScriptedPlatform : public Platform {
+public:
+    enum class Kind { Message, Input, OpenFile, SaveFile, Folder };
+    struct Question {
+        Kind kind;
+        QString text; // message text or prompt
+        QString title;
+        MessageButtons buttons = MessageButtons::Ok;
+        MessageIcon icon = MessageIcon::None;
+        QString proposed;          // input box
+        FileDialogRequest request; // file dialogs
+    };
+
+    // Scripted answers, used in order per kind.
+    void answerMessage(MessageAnswer answer);
+    void answerInput(const QString& text);
+    void answerOpenFile(const QString& path);
+    void answerSaveFile(const QString& path);
+    void answerFolder(const QString& folder);
+    // OK-only message boxes (reports, "Done.") need no script when this is on.
+    void setAutoConfirmOk(bool on) { m_autoConfirmOk = on; }
+
+    void setCursorPosition(QPoint position) { m_cursor = position; }
+    void setTimeOfDay(double seconds) { m_timeOfDay = seconds; }
+    void setRandomFractions(const QList<double>& fractions);
+
+    const QList<Question>& questions() const { return m_questions; }
+    QList<Question> messages() const; // only the message boxes
+    const QStringList& openedOnDesktop() const { return m_opened; }
+    double lastSeed() const { return m_seed; }
+    void clearRecord();
+
+    MessageAnswer messageBox(const QString& text, MessageButtons buttons, MessageIcon icon,
+                             const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& proposed) override;
+    QString openFileDialog(const FileDialogRequest& request) override;
+    QString saveFileDialog(const FileDialogRequest& request) override;
+    QString browseForFolder(QWidget* owner, const QString& prompt) override;
+    void openOnDesktop(const QString& folderOrAddress) override;
+    QPoint cursorPosition() override { return m_cursor; }
+    double timeOfDay() override { return m_timeOfDay; }
+    void seedRandom(double seed) override { m_seed = seed; }
+    double randomFraction() override;
+
+private:
+    QQueue<MessageAnswer> m_messageAnswers;
+    QQueue<QString> m_inputAnswers;
+    QQueue<QString> m_openAnswers;
+    QQueue<QString> m_saveAnswers;
+    QQueue<QString> m_folderAnswers;
+    QQueue<double> m_fractions;
+    QList<Question> m_questions;
+    QStringList m_opened;
+    QPoint m_cursor;
+    double m_timeOfDay = 0;
+    double m_seed = 0;
+    bool m_autoConfirmOk = true;
+};
+
+// Installs a fresh ScriptedPlatform and the dialog failure reporter for the
+// lifetime of the scope, and points the settings store at a temporary folder.
+class ScriptedScope {
+public:
+    ScriptedScope();
+    ~ScriptedScope();
+    ScriptedScope(const ScriptedScope&) = delete;
+    ScriptedScope& operator=(const ScriptedScope&) = delete;
+
+    ScriptedPlatform& platform() { return *m_platform; }
+
+private:
+    ScriptedPlatform* m_platform;
+    std::unique_ptr<Platform> m_previous;
+};
+
+} // namespace tq::test
