@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/ReportList.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Main {
+
+// Writes the list to a file as a table of fixed-width columns: the header line
+// and one line per ticked row, each cell padded with blanks to its column's
+// width (over the header and every row, ticked or not) and followed by a tab,
+// each line ended by CR LF. Every step is guarded as
+// "Quarrier.Main.SaveListviewProperlySpaced"; failures are reported and the
+// writer goes on, then returns normally.
+void SaveListviewProperlySpaced(const tq::ReportList& list, const QString& path);
+
+} // namespace Main
+
+namespace tq {
+
+// The file's bytes: Windows-1252 when every character fits, otherwise UTF-16
+// little-endian with its mark FF FE.
+QByteArray EncodeResultsText(const QString& text);
+
+} // namespace tq
