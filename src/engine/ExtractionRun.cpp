@@ -1,0 +1,133 @@
+#include "ExtractionRun.h"
+
+#include "Conversions.h"
+#include "DocumentReader.h"
+#include "GuardedProcedure.h"
+#include "ModeList.h"
+#include "YieldPoint.h"
+
+#include <array>
+
+namespace tq {
+namespace {
+
+using ExtractState::ExtractionWindow;
+
+// The captions in the order the run tests them, with the line numbers of the
+// test and of the call. The order differs from the mode list's.
+struct ModeTest {
+    int modeIndex; // index in ExtractState::ModeCaptions()
+    int testLine;
+    int callLine;
+};
+constexpr std::array<ModeTest, 12> RunModeOrder{{
+    {1, 128, 130},  // entire line
+    {2, 132, 134},  // 1 line above
+    {3, 136, 138},  // 2 lines above
+    {4, 140, 142},  // 3 lines above
+    {8, 144, 146},  // 3 lines above and 1 line below
+    {9, 148, 150},  // 1 line above and 1 line below
+    {5, 152, 154},  // 1 line below
+    {6, 156, 158},  // 2 lines below
+    {7, 160, 162},  // 3 lines below
+    {0, 164, 166},  // x line(s) above and y line(s) below
+    {10, 166, 166}, // 1st line below
+    {11, 166, 166}, // 2nd line below
+}};
+
+// Appends the extractor's rows to the results list, each after a yield, so a
+// failing append is reported on its own line and the next row goes on.
+class GuardedRowSink : public ExtractState::RowSink {
+public:
+    GuardedRowSink(GuardedProcedure& proc, RunView& view) : m_proc(proc), m_view(view) {}
+
+    void appendRow(QStringView row) override {
+        m_proc.step(178, yieldPoint);
+        m_proc.step(180, [&] { m_view.results().appendRow(row); });
+    }
+
+private:
+    GuardedProcedure& m_proc;
+    RunView& m_view;
+};
+
+double progressPercent(int file, int count) {
+    if (count == 0)
+        throwFailure("Division by zero");
+    return double(file) / double(count) * 100.0;
+}
+
+// Runs the extractor the caption names on one document.
+void extractFile(GuardedProcedure& proc, RunView& view, const Document& document, bool matchCase) {
+    GuardedRowSink sink(proc, view);
+    const QStringList& captions = ExtractState::ModeCaptions();
+    for (const ModeTest& mode : RunModeOrder) {
+        const QString& caption = captions.at(mode.modeIndex);
+        if (!proc.test(mode.testLine, [&] { return view.modeCaption() == caption; }))
+            continue;
+        proc.step(mode.callLine, [&] {
+            ExtractionWindow window;
+            if (mode.modeIndex == ExtractState::VariableModeIndex) {
+                const qint32 above = ToLong(view.linesAboveText());
+                const qint32 below = ToLong(view.linesBelowText());
+                window = ExtractState::WindowAboveBelow(above, below);
+            } else {
+                window = *ExtractState::FixedWindowForCaption(caption);
+            }
+            ExtractState::ExtractRows(document, window, view.searchWord(), matchCase, sink);
+        });
+        return;
+    }
+}
+
+} // namespace
+
+void RunExtraction(RunView& view, FailureReporter& reporter) {
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton3_Click"), reporter);
+
+    bool noFiles = false;
+    proc.step(102, [&] { noFiles = view.fileCount() == 0; });
+    if (noFiles) {
+        proc.step(198, [&] { view.showNoFilesMessage(); });
+        return;
+    }
+
+    const long long fileTotal = proc.loopCount(104, [&] { return view.fileCount(); });
+    for (int f = 1; f <= fileTotal; ++f) {
+        proc.step(106, yieldPoint);
+        proc.step(108, [&] { view.setProgressValue(progressPercent(f, view.fileCount())); });
+        proc.step(110, [&] {
+            view.setProgressText(QStringLiteral("Please wait.. Processing file %1 of %2")
+                                     .arg(f)
+                                     .arg(view.fileCount()));
+        });
+        proc.step(112, [&] { view.setBusyPointer(true); });
+
+        // A file whose path or text cannot be had contributes nothing; nothing
+        // of an earlier file is carried over.
+        QString path;
+        Document document;
+        proc.step(114, [&] { path = view.filePath(f); });
+        proc.step(120, [&] { document = ReadDocumentData(path); });
+
+        bool matchCase = true;
+        if (proc.test(122, [&] { return !view.matchCase(); }))
+            proc.step(124, [&] { matchCase = false; });
+        else
+            proc.step(126, [&] { matchCase = true; });
+
+        extractFile(proc, view, document, matchCase);
+    }
+
+    proc.step(188, [&] { view.showResultsWindow(); });
+    proc.step(190, [&] { view.hideMainWindow(); });
+    proc.step(192, [&] { view.setProgressText(QStringLiteral("Progress Bar")); });
+    proc.step(194, [&] { view.setProgressValue(0); });
+    proc.step(196, [&] { view.setBusyPointer(false); });
+}
+
+void RunExtraction(RunView& view) {
+    RunExtraction(view, FailureReporter::current());
+}
+
+} // namespace tq
