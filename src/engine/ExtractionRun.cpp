@@ -85,9 +85,7 @@ void extractFile(GuardedProcedure& proc, RunView& view, const Document& document
 void RunExtraction(RunView& view, FailureReporter& reporter) {
     GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton3_Click"), reporter);
 
-    bool noFiles = false;
-    proc.step(102, [&] { noFiles = view.fileCount() == 0; });
-    if (noFiles) {
+    if (proc.leaveIf(102, [&] { return view.fileCount() == 0; })) {
         proc.step(198, [&] { view.showNoFilesMessage(); });
         return;
     }

@@ -63,6 +63,18 @@ public:
         }
     }
 
+    // A one-line test whose only action is to leave the procedure. A test
+    // that fails to evaluate does not leave: the next line runs.
+    template <class Condition> bool leaveIf(int line, Condition&& condition) {
+        m_line = line;
+        try {
+            return std::forward<Condition>(condition)();
+        } catch (...) {
+            reportCurrentException();
+            return false;
+        }
+    }
+
     // The head of a counted loop: returns the number of passes. A head that
     // fails to evaluate enters the body once.
     template <class Count> long long loopCount(int line, Count&& count) {

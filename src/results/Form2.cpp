@@ -1,0 +1,224 @@
+#include "Form2.h"
+
+#include "ResultsFileWriter.h"
+#include "engine/DocumentReader.h"
+#include "engine/GuardedProcedure.h"
+#include "services/FailureReport.h"
+#include "services/ListView.h"
+#include "services/MainHelpers.h"
+#include "services/Platform.h"
+#include "services/PointerShape.h"
+#include "services/ProgramFolder.h"
+#include "services/SettingsStore.h"
+#include "services/WindowPointer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using Main::TwipsToPixels;
+
+namespace {
+
+const QString OutputFolderKey = QStringLiteral("Output Folder");
+
+QFont arialBold(double points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void placeTwips(QWidget& widget, int left, int top, int width, int height) {
+    widget.setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                       TwipsToPixels(height));
+}
+
+QString withFinalSeparator(const QString& folder) {
+    const QString separator = QDir::separator();
+    return folder.endsWith(separator) ? folder : folder + separator;
+}
+
+// Where the dialog opens on a first start: the user's home folder.
+QString defaultOutputFolder() {
+    return withFinalSeparator(QDir::toNativeSeparators(QDir::homePath()));
+}
+
+} // namespace
+
+Form2::Form2(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_pointer(new tq::WindowPointer(*this)) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Preview"));
+    setFont(arialBold(9));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setFixedSize(TwipsToPixels(8040), TwipsToPixels(4515));
+    buildControls();
+    buildTickMenu();
+}
+
+Form2::~Form2() = default;
+
+void Form2::buildControls() {
+    ListView1 = new tq::ListView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setFont(arialBold(9));
+    ListView1->setCheckBoxes(true);
+    placeTwips(*ListView1, 120, 120, 7800, 2895);
+
+    Frame1 = new QGroupBox(QStringLiteral("Save Result(s) To This Folder"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    placeTwips(*Frame1, 120, 3060, 7800, 810);
+
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    placeTwips(*Text1, 240, 300, 6540, 345);
+
+    const QFont buttonFont = arialBold(11.25);
+    const auto makeButton = [&](QWidget* parent, const char* name, const QString& caption) {
+        auto* button = new QPushButton(caption, parent);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFont(buttonFont);
+        m_pointer->watchButton(*button);
+        return button;
+    };
+    PushButton7 = makeButton(Frame1, "PushButton7", QStringLiteral("..."));
+    placeTwips(*PushButton7, 6960, 300, 600, 345);
+    PushButton8 = makeButton(this, "PushButton8", QStringLiteral("< Back"));
+    placeTwips(*PushButton8, 120, 4005, 3720, 405);
+    PushButton6 = makeButton(this, "PushButton6", QStringLiteral("Save Results"));
+    placeTwips(*PushButton6, 3960, 4005, 3960, 405);
+
+    m_pointer->watchBackground(*Frame1);
+    m_pointer->watchBackground(*ListView1->viewport());
+
+    // Tab order: Save Results, < Back, the list, the folder box, "...".
+    setTabOrder(PushButton6, PushButton8);
+    setTabOrder(PushButton8, ListView1);
+    setTabOrder(ListView1, Text1);
+    setTabOrder(Text1, PushButton7);
+    PushButton6->setFocus();
+
+    connect(PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+    connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
+}
+
+// Ticking rows one by one does not scale to thousands of rows: the list's
+// context menu ticks or unticks them all.
+void Form2::buildTickMenu() {
+    ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* tickAll = new QAction(QStringLiteral("Tick All Rows"), ListView1);
+    auto* untickAll = new QAction(QStringLiteral("Untick All Rows"), ListView1);
+    connect(tickAll, &QAction::triggered, ListView1, [this] { ListView1->setAllChecked(true); });
+    connect(untickAll, &QAction::triggered, ListView1, [this] { ListView1->setAllChecked(false); });
+    ListView1->addAction(tickAll);
+    ListView1->addAction(untickAll);
+}
+
+void Form2::Form_Load() {
+    Main::ApplyFaceColor(*this);
+    Main::CenterForm(*this);
+    setWindowTitle(QString::fromLatin1(tq::ApplicationTitle));
+    setWindowIcon(QApplication::windowIcon());
+    const QString cursorFile = tq::ProgramFolder::filePath(QStringLiteral("HAND-M.CUR"));
+    if (tq::FileExists(cursorFile))
+        m_pointer->loadCustomImage(cursorFile);
+
+    // The restored folder is stored again at once, also when it is unchanged.
+    const QString folder = tq::SettingsStore().read(OutputFolderKey, defaultOutputFolder());
+    {
+        const QSignalBlocker quiet(Text1);
+        Text1->setText(folder);
+    }
+    Text1_Change();
+
+    ListView1->addColumn(QStringLiteral("Results"));
+    ListView1->setColumnWidthTwips(1, 6500);
+}
+
+void Form2::Text1_Change() {
+    tq::SettingsStore().write(OutputFolderKey, Text1->text());
+}
+
+void Form2::PushButton6_Click() {
+    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton6_Click"));
+    tq::FileDialogRequest request;
+    proc.step(106, [&] { request.initialFolder = Text1->text(); });
+    proc.step(108, [&] { request.fileName = QStringLiteral("results.txt"); });
+    proc.step(110, [&] { request.flags = 0x280201; });
+    proc.step(112, [&] { request.title = QStringLiteral("Save"); });
+    proc.step(114, [&] {
+        request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+    });
+    QString chosen;
+    QString name;
+    proc.step(116, [&] { chosen = tq::Platform::current().saveFileDialog(request); });
+    proc.step(118, [&] { name = chosen; });
+    if (proc.leaveIf(120, [&] { return name.isEmpty(); }))
+        return;
+
+    tq::MessageAnswer answer = tq::MessageAnswer::Yes;
+    if (proc.test(122, [&] { return tq::FileExists(name); })) {
+        proc.step(124, [&] {
+            answer = tq::Platform::current().messageBox(
+                QStringLiteral("Are you sure you wish to overwrite %1 ?").arg(name),
+                tq::MessageButtons::YesNo, tq::MessageIcon::None, QString());
+        });
+    } else {
+        proc.step(126, [&] { answer = tq::MessageAnswer::Yes; });
+    }
+    if (proc.leaveIf(128, [&] { return answer != tq::MessageAnswer::Yes; }))
+        return;
+
+    proc.step(130, [&] { m_pointer->setValue(tq::Pointer::Busy); });
+    proc.step(132, [&] { Main::SaveListviewProperlySpaced(*ListView1, name); });
+    proc.step(134, [&] { m_pointer->setValue(tq::Pointer::Default); });
+    proc.step(136, [&] {
+        tq::Platform::current().messageBox(QStringLiteral("Done."), tq::MessageButtons::Ok,
+                                           tq::MessageIcon::None, QString());
+    });
+}
+
+void Form2::PushButton7_Click() {
+    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton7_Click"));
+    QString folder;
+    proc.step(100, [&] {
+        folder =
+            tq::Platform::current().browseForFolder(this, QStringLiteral("Please select folder:"));
+    });
+    if (proc.leaveIf(102, [&] { return folder.isEmpty(); }))
+        return;
+    if (proc.test(104, [&] { return !folder.endsWith(QDir::separator()); }))
+        proc.step(106, [&] { Text1->setText(folder + QDir::separator()); });
+    else
+        proc.step(108, [&] { Text1->setText(folder); });
+}
+
+void Form2::PushButton8_Click() {
+    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton8_Click"));
+    proc.step(100, [&] { ListView1->clearItems(); });
+    proc.step(102, [&] {
+        if (!m_mainWindow)
+            tq::throwFailure(QStringLiteral("Object variable not set"));
+        m_mainWindow->show();
+    });
+    proc.step(104, [&] { hide(); });
+}
+
+// Closing the results window ends the program, the hidden main window too.
+void Form2::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QApplication::quit();
+}
