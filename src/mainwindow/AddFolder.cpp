@@ -1,0 +1,118 @@
+#include "AddFolder.h"
+
+#include "engine/YieldPoint.h"
+#include "services/Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace AddFolder {
+
+namespace {
+
+bool endsInSeparator(const QString& folder) {
+    return folder.endsWith(QDir::separator()) || folder.endsWith(u'/');
+}
+
+// The identity of a folder on disk, so that a folder reached again through a
+// link is recognised; "" when it cannot be resolved (a broken link).
+QString canonicalKey(const QString& folder) {
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+// Appends the walkable direct subfolders of one folder to `found`, each with a
+// final separator, and marks them visited.
+void appendSubfolders(const QString& parent, QSet<QString>& visited, QStringList& found) {
+    tq::yieldPoint();
+    // Without QDir::Hidden and QDir::System, hidden folders are not listed. A
+    // folder that cannot be read lists nothing, so the walk goes on past it.
+    const QStringList names =
+        QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        tq::yieldPoint();
+        if (name.contains(u'?'))
+            continue;
+        const QString path = JoinPath(parent, name);
+        const QString key = canonicalKey(path);
+        if (key.isEmpty() || visited.contains(key))
+            continue;
+        visited.insert(key);
+        found.append(path + QDir::separator());
+    }
+}
+
+} // namespace
+
+QString BrowseForFolder(QWidget* owner, const QString& prompt) {
+    return tq::Platform::current().browseForFolder(owner, prompt);
+}
+
+void CollectSubfolders(QStringList& folders, bool recurse) {
+    QSet<QString> visited;
+    for (const QString& folder : std::as_const(folders)) {
+        const QString key = canonicalKey(folder);
+        if (!key.isEmpty())
+            visited.insert(key);
+    }
+
+    // Breadth first: each pass lists the subfolders of the previous level, so
+    // the new folders come level by level, grouped by parent.
+    QStringList found;
+    QStringList level = folders;
+    while (!level.isEmpty()) {
+        QStringList next;
+        for (const QString& parent : std::as_const(level))
+            appendSubfolders(parent, visited, next);
+        found += next;
+        if (!recurse)
+            break;
+        level = std::move(next);
+    }
+
+    folders.reserve(folders.size() + found.size());
+    for (const QString& folder : std::as_const(found)) {
+        tq::yieldPoint();
+        folders.append(folder);
+    }
+}
+
+QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
+    // "*.*" means every file, also one without a dot in its name.
+    const QString filter = pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
+    // Name filters compare without case unless QDir::CaseSensitive is given.
+    // Without QDir::System, pipes, sockets, devices and broken links are left
+    // out: reading one of them would block or fail.
+    // The pattern is one filter, not split at blanks or semicolons.
+    QDir dir(folder);
+    dir.setNameFilters({filter});
+    dir.setFilter(QDir::Files | QDir::Hidden);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    return dir.entryList();
+}
+
+QString WithFinalSeparator(const QString& folder) {
+    return endsInSeparator(folder) ? folder : folder + QDir::separator();
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    return endsInSeparator(folder) ? folder + name : folder + QDir::separator() + name;
+}
+
+QStringList TreeFiles(const QString& folder, const QString& pattern) {
+    QStringList paths;
+    if (folder.isEmpty())
+        return paths;
+    QStringList folders{WithFinalSeparator(folder)};
+    CollectSubfolders(folders, true);
+    for (const QString& walked : std::as_const(folders)) {
+        const QStringList names = ListFolderFiles(walked, pattern);
+        for (const QString& name : names) {
+            if (!name.startsWith(u'~'))
+                paths.append(JoinPath(walked, name));
+        }
+    }
+    return paths;
+}
+
+} // namespace AddFolder

@@ -1,0 +1,83 @@
+#include "Form1RunView.h"
+
+#include "Form1.h"
+#include "engine/Failure.h"
+#include "services/ListView.h"
+#include "services/PointerShape.h"
+#include "services/WindowLinks.h"
+#include "services/WindowPointer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <cmath>
+
+int Form1RunView::fileCount() const {
+    return m_form.ListView1->itemCount();
+}
+
+QString Form1RunView::filePath(int position) const {
+    return m_form.ListView1->itemText(position);
+}
+
+QString Form1RunView::searchWord() const {
+    return m_form.Text1->text();
+}
+
+bool Form1RunView::matchCase() const {
+    return m_form.Check1->checkState() != Qt::Unchecked;
+}
+
+QString Form1RunView::modeCaption() const {
+    return m_form.Combo1->currentText();
+}
+
+QString Form1RunView::linesAboveText() const {
+    return m_form.Combo2->currentText();
+}
+
+QString Form1RunView::linesBelowText() const {
+    return m_form.Combo3->currentText();
+}
+
+tq::ResultsWindowAccess& Form1RunView::resultsWindow() const {
+    tq::ResultsWindowAccess* results = m_form.resultsWindow();
+    if (!results)
+        tq::throwFailure("Object variable not set");
+    return *results;
+}
+
+ExtractState::RowSink& Form1RunView::results() {
+    return resultsWindow().resultRows();
+}
+
+void Form1RunView::setProgressValue(double percent) {
+    const QProgressBar& bar = *m_form.ProgressBar1;
+    // The default rounding mode rounds halves to the even neighbour.
+    const double rounded = std::nearbyint(percent);
+    if (!std::isfinite(rounded) || rounded < bar.minimum() || rounded > bar.maximum())
+        tq::throwFailure("Invalid property value");
+    m_form.ProgressBar1->setValue(static_cast<int>(rounded));
+}
+
+void Form1RunView::setProgressText(const QString& text) {
+    m_form.ProgressBar1->setFormat(text);
+}
+
+void Form1RunView::setBusyPointer(bool busy) {
+    m_form.pointer().setValue(busy ? tq::Pointer::Busy : tq::Pointer::Default);
+}
+
+void Form1RunView::showResultsWindow() {
+    resultsWindow().showResultsWindow();
+}
+
+void Form1RunView::hideMainWindow() {
+    m_form.hide();
+}
+
+void Form1RunView::showNoFilesMessage() {
+    tq::Platform::current().messageBox(QStringLiteral("No files added."), tq::MessageButtons::Ok,
+                                       tq::MessageIcon::None, QString());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/ExtractionRun.h"
+
+class Form1;
+
+namespace tq {
+class ResultsWindowAccess;
+}
+
+// The extraction run's view of the main window: the file list, the options,
+// the progress bar and pointer, and the results window the program linked.
+class Form1RunView : public tq::RunView {
+public:
+    explicit Form1RunView(Form1& form) : m_form(form) {}
+
+    int fileCount() const override;
+    QString filePath(int position) const override;
+
+    QString searchWord() const override;
+    bool matchCase() const override;
+    QString modeCaption() const override;
+    QString linesAboveText() const override;
+    QString linesBelowText() const override;
+
+    ExtractState::RowSink& results() override;
+
+    // A percentage from 0 to 100, rounded half to even; any other value fails
+    // as "Invalid property value".
+    void setProgressValue(double percent) override;
+    void setProgressText(const QString& text) override;
+    void setBusyPointer(bool busy) override;
+
+    void showResultsWindow() override;
+    void hideMainWindow() override;
+    void showNoFilesMessage() override;
+
+private:
+    tq::ResultsWindowAccess& resultsWindow() const;
+
+    Form1& m_form;
+};

@@ -1,0 +1,225 @@
+#include "TreeBuilder.h"
+#include "engine/YieldPoint.h"
+#include "mainwindow/AddFolder.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using tq::test::texts;
+using tq::test::TreeBuilder;
+
+// The folder operations on real folder trees made in a temporary folder.
+class TestAddFolder : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    TreeBuilder tree() const { return TreeBuilder(m_dir.path()); }
+
+private Q_SLOTS:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        TreeBuilder t = tree();
+        for (const char* file :
+             {"a.txt", "A2.TXT", "b.txt", "c.log", "noext", ".hidden.txt", "~tmp.txt",
+              "sub1/s1.txt", "sub1/deep/d.txt", "sub1/deep/~d.txt", "sub2/s2.txt", "sub2/x/x.txt",
+              ".hiddendir/h.txt", ".hiddendir/inner/i.txt", "what?dir/q.txt"})
+            t.file(QString::fromLatin1(file));
+    }
+
+    void cleanup() {
+        QFile::setPermissions(m_dir.path() + QStringLiteral("/sub1"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void collectSubfolders_data() {
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<bool>("recurse");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("level by level")
+            << texts({""}) << true << texts({"", "sub1/", "sub2/", "sub1/deep/", "sub2/x/"});
+        QTest::newRow("direct subfolders only")
+            << texts({""}) << false << texts({"", "sub1/", "sub2/"});
+        QTest::newRow("grouped by parent, parents in list order")
+            << texts({"sub2/", "sub1/"}) << true
+            << texts({"sub2/", "sub1/", "sub2/x/", "sub1/deep/"});
+        QTest::newRow("a folder without subfolders")
+            << texts({"sub2/x/"}) << true << texts({"sub2/x/"});
+    }
+
+    void collectSubfolders() {
+        QFETCH(QStringList, start);
+        QFETCH(bool, recurse);
+        QFETCH(QStringList, expected);
+        QStringList folders = tree().native(start);
+        AddFolder::CollectSubfolders(folders, recurse);
+        QCOMPARE(folders, tree().native(expected));
+    }
+
+    // A link back to an ancestor would make the walk endless; a link to a
+    // folder walked already adds nothing new. A link elsewhere is walked.
+    void collectSubfolders_links() {
+        TreeBuilder t = tree();
+        QTemporaryDir outside;
+        TreeBuilder(outside.path()).file(QStringLiteral("inner/o.txt"));
+        if (!t.link(m_dir.path(), QStringLiteral("sub1/back")) ||
+            !t.link(m_dir.path() + QStringLiteral("/sub2"), QStringLiteral("sub1/deep/sibling")) ||
+            !t.link(outside.path(), QStringLiteral("sub2/x/elsewhere")))
+            QSKIP("symbolic links cannot be made here");
+
+        QStringList folders{t.native()};
+        AddFolder::CollectSubfolders(folders, true);
+        QCOMPARE(folders, t.native(texts({"", "sub1/", "sub2/", "sub1/deep/", "sub2/x/",
+                                          "sub2/x/elsewhere/", "sub2/x/elsewhere/inner/"})));
+    }
+
+    void collectSubfolders_missingFolder() {
+        const QString missing = tree().native(QStringLiteral("no such folder/"));
+        QStringList folders{missing};
+        AddFolder::CollectSubfolders(folders, true);
+        QCOMPARE(folders, QStringList{missing});
+    }
+
+    // A folder that cannot be listed is skipped and the walk goes on.
+    void collectSubfolders_unreadableFolder() {
+        const QString sub1 = m_dir.path() + QStringLiteral("/sub1");
+        QVERIFY(QFile::setPermissions(sub1, QFile::WriteOwner));
+        if (!QDir(sub1).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            QSKIP("permissions are not enforced for this user");
+
+        QStringList folders{tree().native()};
+        AddFolder::CollectSubfolders(folders, true);
+        QCOMPARE(folders, tree().native(texts({"", "sub1/", "sub2/", "sub2/x/"})));
+    }
+
+    // The window keeps reacting while a tree is walked.
+    void collectSubfolders_letsEventsRun() {
+        tq::setYieldEveryCall(true);
+        bool ranDuringWalk = false;
+        QTimer::singleShot(0, this, [&] { ranDuringWalk = true; });
+        QStringList folders{tree().native()};
+        AddFolder::CollectSubfolders(folders, true);
+        tq::setYieldEveryCall(false);
+        QVERIFY(ranDuringWalk);
+    }
+
+    void listFolderFiles_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList textFiles =
+            texts({".hidden.txt", "a.txt", "A2.TXT", "b.txt", "~tmp.txt"});
+        const QStringList everyFile =
+            texts({".hidden.txt", "a.txt", "A2.TXT", "b.txt", "c.log", "noext", "~tmp.txt"});
+        QTest::newRow("*.txt, any case, hidden files too") << u"*.txt"_s << textFiles;
+        QTest::newRow("*.TXT") << u"*.TXT"_s << textFiles;
+        QTest::newRow("*.* also without a dot") << u"*.*"_s << everyFile;
+        QTest::newRow("*") << u"*"_s << everyFile;
+        QTest::newRow("*.log") << u"*.log"_s << texts({"c.log"});
+        QTest::newRow("? is one character") << u"?.txt"_s << texts({"a.txt", "b.txt"});
+        QTest::newRow("an answer with a dot gives two dots") << u"*..txt"_s << QStringList();
+        QTest::newRow("no match") << u"*.doc"_s << QStringList();
+    }
+
+    void listFolderFiles() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, expected);
+        QCOMPARE(AddFolder::ListFolderFiles(m_dir.path(), pattern), expected);
+        QCOMPARE(AddFolder::ListFolderFiles(tree().native(), pattern), expected);
+    }
+
+    void listFolderFiles_missingFolder() {
+        QVERIFY(
+            AddFolder::ListFolderFiles(tree().native(QStringLiteral("gone")), QStringLiteral("*"))
+                .isEmpty());
+    }
+
+    // A link that leads nowhere is no file to read.
+    void listFolderFiles_brokenLink() {
+        if (!tree().link(m_dir.path() + QStringLiteral("/missing.txt"),
+                         QStringLiteral("sub2/dangling.txt")))
+            QSKIP("symbolic links cannot be made here");
+        QCOMPARE(
+            AddFolder::ListFolderFiles(tree().native(QStringLiteral("sub2")), QStringLiteral("*")),
+            texts({"s2.txt"}));
+    }
+
+    void joinPath_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        const QString sep = QDir::separator();
+        QTest::newRow("folder without separator")
+            << sep + u"data"_s + sep + u"logs"_s << u"a.txt"_s
+            << sep + u"data"_s + sep + u"logs"_s + sep + u"a.txt"_s;
+        QTest::newRow("folder with separator")
+            << sep + u"data"_s + sep << u"a.txt"_s << sep + u"data"_s + sep + u"a.txt"_s;
+        QTest::newRow("root") << QDir::toNativeSeparators(QDir::rootPath()) << u"a.txt"_s
+                              << QDir::toNativeSeparators(QDir::rootPath()) + u"a.txt"_s;
+        QTest::newRow("network path keeps its leading pair")
+            << sep + sep + u"server"_s + sep + u"share"_s << u"b.txt"_s
+            << sep + sep + u"server"_s + sep + u"share"_s + sep + u"b.txt"_s;
+    }
+
+    void joinPath() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(AddFolder::JoinPath(folder, name), expected);
+    }
+
+    void treeFiles_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList textFiles =
+            texts({".hidden.txt", "a.txt", "A2.TXT", "b.txt", "sub1/s1.txt", "sub2/s2.txt",
+                   "sub1/deep/d.txt", "sub2/x/x.txt"});
+        QTest::newRow("text files in walk order, no ~ names") << u""_s << u"*.txt"_s << textFiles;
+        QTest::newRow("folder given with its separator") << u"/"_s << u"*.txt"_s << textFiles;
+        QTest::newRow("every file")
+            << u""_s << u"*.*"_s
+            << texts({".hidden.txt", "a.txt", "A2.TXT", "b.txt", "c.log", "noext", "sub1/s1.txt",
+                      "sub2/s2.txt", "sub1/deep/d.txt", "sub2/x/x.txt"});
+        QTest::newRow("a subtree")
+            << u"/sub1"_s << u"*"_s << texts({"sub1/s1.txt", "sub1/deep/d.txt"});
+    }
+
+    void treeFiles() {
+        QFETCH(QString, folder);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, expected);
+        const QString start = QDir::toNativeSeparators(m_dir.path() + folder);
+        QStringList paths = AddFolder::TreeFiles(start, pattern);
+        QCOMPARE(paths, tree().native(expected));
+    }
+
+    void treeFiles_noFolder() {
+        QVERIFY(AddFolder::TreeFiles(QString(), QStringLiteral("*")).isEmpty());
+    }
+
+    void withFinalSeparator_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        const QString sep = QDir::separator();
+        QTest::newRow("added") << sep + u"data"_s << sep + u"data"_s + sep;
+        QTest::newRow("kept") << sep + u"data"_s + sep << sep + u"data"_s + sep;
+        QTest::newRow("root") << QDir::toNativeSeparators(QDir::rootPath())
+                              << QDir::toNativeSeparators(QDir::rootPath());
+    }
+
+    void withFinalSeparator() {
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        QCOMPARE(AddFolder::WithFinalSeparator(folder), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAddFolder)
+#include "tst_addfolder.moc"
