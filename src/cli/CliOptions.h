@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/Extractors.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tq::cli {
+
+// The tool's exit status.
+enum ExitCode : int {
+    ExitRowsFound = 0, // at least one row
+    ExitNoRows = 1,    // no row at all
+    ExitTrouble = 2,   // bad usage, or a file or the output could not be handled
+};
+
+// What to extract, from which files, and where the rows go.
+struct CliOptions {
+    QString word;
+    bool matchCase = false;
+    int modeIndex = 1; // position in the mode list
+    qint32 linesAbove = 1;
+    qint32 linesBelow = 1;
+    bool nullTerminated = false;
+    QString extension;  // empty: every file of a folder
+    QString outputPath; // empty: rows go to standard output
+    QStringList paths;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Extract, ListModes, ShowHelp, ShowVersion, UsageError };
+    Action action = Action::UsageError;
+    CliOptions options;
+    QString message; // the help text, or the one-line usage error
+};
+
+// Reads the arguments (the program name first, as QCoreApplication gives
+// them). Never exits the process; the caller acts on the result.
+ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The window of the chosen mode: the fixed window of its caption, or the
+// variable mode's window from x and y.
+ExtractState::ExtractionWindow WindowOf(const CliOptions& options);
+
+// The file pattern a folder is listed with: "*.EXT" for --ext, else every file.
+QString FolderPattern(const CliOptions& options);
+
+// The mode list as --list-modes prints it: "index<TAB>caption" lines.
+QString ModeListing();
+
+} // namespace tq::cli
