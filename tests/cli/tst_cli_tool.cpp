@@ -1,0 +1,288 @@
+#include "engine/ModeList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The six-line document: alpha / key one / (empty) / key two / beta / key three,
+// CR LF between lines and none after the last.
+const QByteArray SixLineDocument("alpha\r\nkey one\r\n\r\nkey two\r\nbeta\r\nkey three");
+const QStringList SixLines = {
+    QStringLiteral("alpha"),   QStringLiteral("key one"), QString(),
+    QStringLiteral("key two"), QStringLiteral("beta"),    QStringLiteral("key three")};
+
+using Blocks = QList<QList<int>>;
+
+// The rows the results list gets: every line of every block, then an empty
+// row after each non-empty block; nothing for an empty block.
+QByteArray rowsOf(const Blocks& blocks, char terminator = '\n') {
+    QByteArray bytes;
+    for (const QList<int>& block : blocks) {
+        for (const int line : block)
+            bytes += SixLines.at(line).toUtf8() + terminator;
+        if (!block.isEmpty())
+            bytes += terminator;
+    }
+    return bytes;
+}
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolResult runTool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TQ_CLI_PATH), arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class TestCliTool : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void rowsOfTheSixLineDocument_data();
+    void rowsOfTheSixLineDocument();
+    void nullEndsRowsThatHoldLineFeeds();
+    void utf16DocumentPrintsUtf8();
+    void pathsAfterDoubleDash();
+    void badUsage_data();
+    void badUsage();
+    void missingFilesAddNothingSilently();
+    void unreadableFileIsNamedAndTheRestGoesOn();
+    void listModes();
+    void outputWritesThePaddedResultsFile();
+    void outputIntoMissingFolderFails();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sixLines;
+};
+
+void TestCliTool::init() {
+    QVERIFY(m_dir.isValid());
+    m_sixLines = writeFile(m_dir, QStringLiteral("six.txt"), SixLineDocument);
+}
+
+void TestCliTool::rowsOfTheSixLineDocument_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<Blocks>("blocks");
+
+    const auto options = [](std::initializer_list<const char*> words) {
+        QStringList list;
+        for (const char* word : words)
+            list << QString::fromLatin1(word);
+        return list;
+    };
+    QTest::newRow("default mode 1, entire line")
+        << options({"-w", "key", "-c"}) << Blocks{{1}, {3}, {5}};
+    QTest::newRow("mode 2, one line above")
+        << options({"-w", "key", "-c", "-m", "2"}) << Blocks{{0, 1}, {3}, {4, 5}};
+    QTest::newRow("mode 3, two lines above")
+        << options({"--word=key", "--match-case", "--mode=3"}) << Blocks{{0, 1}, {1, 3}, {3, 4, 5}};
+    QTest::newRow("mode 8, three above and one below")
+        << options({"-w", "key", "-c", "-m", "8"}) << Blocks{{0, 1}, {0, 1, 3, 4}, {3, 4, 5}};
+    QTest::newRow("mode 10, first line below: empty blocks add nothing")
+        << options({"-w", "key", "-c", "-m", "10"}) << Blocks{{}, {4}, {}};
+    QTest::newRow("mode 11, second line below")
+        << options({"-w", "key", "-c", "-m", "11"}) << Blocks{{3}, {5}, {}};
+    QTest::newRow("mode 0, x 2, y 1")
+        << options({"-w", "key", "-c", "-m", "0", "-x", "2", "-y", "1"})
+        << Blocks{{0, 1}, {1, 3, 4}, {3, 4, 5}};
+    QTest::newRow("mode 0, negative x acts as none")
+        << options({"-w", "key", "-m", "0", "-x", "-5", "-y", "0"}) << Blocks{{1}, {3}, {5}};
+    QTest::newRow("mode 0, x 2.5 rounds to the even 2")
+        << options({"-w", "key", "-m", "0", "--above", "2.5", "--below", "0"})
+        << Blocks{{0, 1}, {1, 3}, {3, 4, 5}};
+    QTest::newRow("case ignored: KEY finds key") << options({"-w", "KEY"}) << Blocks{{1}, {3}, {5}};
+    QTest::newRow("empty word matches every non-empty line")
+        << options({"-m", "1"}) << Blocks{{0}, {1}, {3}, {4}, {5}};
+    QTest::newRow("word only in the middle of a line")
+        << options({"-w", "ey t", "-m", "2"}) << Blocks{{3}, {4, 5}};
+}
+
+void TestCliTool::rowsOfTheSixLineDocument() {
+    QFETCH(QStringList, options);
+    QFETCH(Blocks, blocks);
+
+    const ToolResult result = runTool(options << m_sixLines);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, rowsOf(blocks));
+    QCOMPARE(result.exitCode, 0);
+}
+
+void TestCliTool::nullEndsRowsThatHoldLineFeeds() {
+    // Line-feed line ends are no line breaks: the whole text is one line.
+    const QString path = writeFile(m_dir, QStringLiteral("lf.txt"), "first key\nsecond\n");
+    const ToolResult result =
+        runTool({QStringLiteral("--null"), QStringLiteral("-w"), QStringLiteral("key"), path});
+    QCOMPARE(result.out, QByteArray("first key\nsecond\n\0\0", 19));
+    QCOMPARE(result.exitCode, 0);
+
+    const ToolResult sixLines = runTool({QStringLiteral("--null"), QStringLiteral("-w"),
+                                         QStringLiteral("key"), QStringLiteral("-m2"), m_sixLines});
+    QCOMPARE(sixLines.out, rowsOf({{0, 1}, {3}, {4, 5}}, '\0'));
+}
+
+void TestCliTool::utf16DocumentPrintsUtf8() {
+    const QString text = QString::fromUtf8("\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 one\r\n"
+                                           "zwei \xE2\x82\xAC\r\n\xF0\x9F\x98\x80 three");
+    QByteArray bytes("\xFF\xFE");
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString path = writeFile(m_dir, QStringLiteral("utf16.txt"), bytes);
+
+    const ToolResult result = runTool({QStringLiteral("-w"), QStringLiteral("e"),
+                                       QStringLiteral("-m"), QStringLiteral("1"), path});
+    // The mark stays part of the first line, as the reader keeps it.
+    QCOMPARE(result.out, QByteArray("\xEF\xBB\xBF\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 one\n\n"
+                                    "zwei \xE2\x82\xAC\n\n"
+                                    "\xF0\x9F\x98\x80 three\n\n"));
+    QCOMPARE(result.exitCode, 0);
+}
+
+void TestCliTool::pathsAfterDoubleDash() {
+    const QString path = writeFile(m_dir, QStringLiteral("-dash.txt"), "a key\r\nb");
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const ToolResult result = runTool({QStringLiteral("-w"), QStringLiteral("key"),
+                                       QStringLiteral("--"), QStringLiteral("-dash.txt")});
+    QCOMPARE(result.out, QByteArray("a key\n\n"));
+    QCOMPARE(result.exitCode, 0);
+}
+
+void TestCliTool::badUsage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("messagePart");
+
+    const QString six = QStringLiteral("six.txt");
+    QTest::newRow("mode past the list")
+        << QStringList{QStringLiteral("-m"), QStringLiteral("12"), six}
+        << QStringLiteral("unknown mode \"12\"");
+    QTest::newRow("negative mode")
+        << QStringList{QStringLiteral("--mode=-1"), six} << QStringLiteral("unknown mode");
+    QTest::newRow("mode not a number")
+        << QStringList{QStringLiteral("-m"), QStringLiteral("two"), six}
+        << QStringLiteral("unknown mode \"two\"");
+    QTest::newRow("x not a number") << QStringList{QStringLiteral("-x"), QStringLiteral("abc"), six}
+                                    << QStringLiteral("-x needs a whole number");
+    QTest::newRow("y beyond 32 bits")
+        << QStringList{QStringLiteral("-y"), QStringLiteral("99999999999"), six}
+        << QStringLiteral("-y needs a whole number");
+    QTest::newRow("no paths") << QStringList{QStringLiteral("-w"), QStringLiteral("key")}
+                              << QStringLiteral("no files or folders");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--bogus"), six} << QStringLiteral("bogus");
+    QTest::newRow("option without its value")
+        << QStringList{six, QStringLiteral("-w")} << QStringLiteral("w");
+    QTest::newRow("empty extension")
+        << QStringList{QStringLiteral("--ext="), six} << QStringLiteral("--ext");
+}
+
+void TestCliTool::badUsage() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, messagePart);
+
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const ToolResult result = runTool(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.startsWith("textquarry-cli: "), result.err.constData());
+    QVERIFY2(result.err.endsWith('\n') && result.err.count('\n') == 1, result.err.constData());
+    QVERIFY2(QString::fromUtf8(result.err).contains(messagePart), result.err.constData());
+}
+
+void TestCliTool::missingFilesAddNothingSilently() {
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    const ToolResult alone = runTool({QStringLiteral("-w"), QStringLiteral("key"), missing});
+    QCOMPARE(alone.exitCode, 1);
+    QCOMPARE(alone.out, QByteArray());
+    QCOMPARE(alone.err, QByteArray());
+
+    const ToolResult withReadable =
+        runTool({QStringLiteral("-w"), QStringLiteral("key"), missing, m_sixLines, missing});
+    QCOMPARE(withReadable.exitCode, 0);
+    QCOMPARE(withReadable.out, rowsOf({{1}, {3}, {5}}));
+    QCOMPARE(withReadable.err, QByteArray());
+
+    const ToolResult noMatch =
+        runTool({QStringLiteral("-w"), QStringLiteral("absent"), m_sixLines});
+    QCOMPARE(noMatch.exitCode, 1);
+    QCOMPARE(noMatch.out, QByteArray());
+}
+
+void TestCliTool::unreadableFileIsNamedAndTheRestGoesOn() {
+    const QString locked = writeFile(m_dir, QStringLiteral("locked.txt"), "key locked");
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    if (QFile probe(locked); probe.open(QIODevice::ReadOnly))
+        QSKIP("Running with rights that read any file; nothing can be refused here.");
+
+    const ToolResult result =
+        runTool({QStringLiteral("-w"), QStringLiteral("key"), locked, m_sixLines});
+    QCOMPARE(result.out, rowsOf({{1}, {3}, {5}}));
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err.count('\n'), 1);
+    QVERIFY2(result.err.contains("locked.txt"), result.err.constData());
+}
+
+void TestCliTool::listModes() {
+    const ToolResult result = runTool({QStringLiteral("--list-modes")});
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(result.out).split(QLatin1Char('\n'));
+    const QStringList& captions = ExtractState::ModeCaptions();
+    QCOMPARE(lines.size(), captions.size() + 1);
+    QCOMPARE(lines.last(), QString());
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        QCOMPARE(lines.at(i), QString::number(i) + QLatin1Char('\t') + captions.at(i));
+}
+
+void TestCliTool::outputWritesThePaddedResultsFile() {
+    const QString output = m_dir.filePath(QStringLiteral("results.txt"));
+    const ToolResult result =
+        runTool({QStringLiteral("-w"), QStringLiteral("key"), QStringLiteral("-m"),
+                 QStringLiteral("2"), QStringLiteral("-o"), output, m_sixLines});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, QByteArray());
+
+    // Every row ticked; the column is as wide as "key three", the longest text.
+    QByteArray expected;
+    for (const char* cell :
+         {"Results", "alpha", "key one", "", "key two", "", "beta", "key three", ""})
+        expected += QByteArray(cell).leftJustified(9, ' ') + "\t\r\n";
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+void TestCliTool::outputIntoMissingFolderFails() {
+    const QString output = m_dir.filePath(QStringLiteral("no-such-folder/results.txt"));
+    const ToolResult result = runTool({QStringLiteral("-w"), QStringLiteral("key"),
+                                       QStringLiteral("--output"), output, m_sixLines});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.startsWith("textquarry-cli: "), result.err.constData());
+    QVERIFY(!QFile::exists(output));
+}
+
+QTEST_GUILESS_MAIN(TestCliTool)
+#include "tst_cli_tool.moc"
