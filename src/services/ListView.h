@@ -13,7 +13,12 @@ class RowModel;
 
 // The report-style list both windows use: one or more columns, items counted
 // from 1, optional check boxes. Rows are stored compactly and appends are
-// shown at the next yield, so it holds millions of rows.
+// shown at the next yield, so it holds millions of rows. A position, column or
+// sub-item outside the list throws Failure "Index out of bounds".
+//
+// Reads (count, texts, check marks) see appended rows at once; the view shows
+// them at the next yield, or sooner when an operation on the view (select,
+// hit test, scroll) or a change of the rows needs them shown.
 class ListView : public QTreeView, public ReportList, public ExtractState::RowSink {
     Q_OBJECT
 public:
@@ -50,7 +55,8 @@ public:
     // Selection: the selected item's position, 0 for none.
     int selectedItem() const;
     void selectItem(int position);
-    // The item under a point in list coordinates, 0 for none.
+    // The item under a point in the coordinates of the rows' area (the
+    // viewport, where the list's mouse and drop events happen), 0 for none.
     int hitTest(const QPoint& point) const;
     void scrollIntoView(int position);
 
@@ -64,8 +70,15 @@ public:
 
     // Shows appended rows now instead of at the next yield.
     void flushAppends();
+    // Bytes held for the rows' texts; for measurements.
+    qsizetype reservedTextBytes() const;
 
 private:
+    void showPointer();
+    qsizetype rowIndex(int position) const;
+    int columnIndex(int column) const;
+    int subItemIndex(int subItem) const;
+
     std::unique_ptr<RowModel> m_model;
     int m_mousePointer = 0;
     int m_dragMode = 1;

@@ -1,0 +1,160 @@
+#include "RowStore.h"
+
+#include "engine/Failure.h"
+
+#include <cstring>
+
+namespace tq {
+
+namespace {
+
+bool fitsLatin1(QStringView text) {
+    // One pass without branches; the compiler turns it into vector code.
+    const char16_t* units = text.utf16();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        all |= units[i];
+    return all < 0x100;
+}
+
+} // namespace
+
+void RowStore::append(QStringView text) {
+    m_rows.push_back(place(text));
+}
+
+QString RowStore::text(qsizetype row) const {
+    const Row& entry = m_rows[static_cast<size_t>(row)];
+    const quint32 length = entry.lengthAndFlags & LengthMask;
+    if (length == 0)
+        return {};
+    const char* bytes = m_chunks[entry.chunk].bytes.get() + entry.offset;
+    if (!(entry.lengthAndFlags & WideBit))
+        return QString::fromLatin1(bytes, length);
+    QString wide(length, Qt::Uninitialized);
+    std::memcpy(wide.data(), bytes, size_t(length) * 2);
+    return wide;
+}
+
+qsizetype RowStore::length(qsizetype row) const {
+    return m_rows[static_cast<size_t>(row)].lengthAndFlags & LengthMask;
+}
+
+void RowStore::setText(qsizetype row, QStringView text) {
+    Row fresh = place(text);
+    Row& entry = m_rows[static_cast<size_t>(row)];
+    fresh.lengthAndFlags |= entry.lengthAndFlags & CheckedBit;
+    releaseText(entry);
+    entry = fresh;
+    compactIfWasteful();
+}
+
+bool RowStore::checked(qsizetype row) const {
+    return m_rows[static_cast<size_t>(row)].lengthAndFlags & CheckedBit;
+}
+
+void RowStore::setChecked(qsizetype row, bool checked) {
+    quint32& flags = m_rows[static_cast<size_t>(row)].lengthAndFlags;
+    flags = checked ? flags | CheckedBit : flags & ~CheckedBit;
+}
+
+void RowStore::setAllChecked(bool checked) {
+    for (Row& entry : m_rows)
+        entry.lengthAndFlags =
+            checked ? entry.lengthAndFlags | CheckedBit : entry.lengthAndFlags & ~CheckedBit;
+}
+
+void RowStore::remove(qsizetype row) {
+    releaseText(m_rows[static_cast<size_t>(row)]);
+    m_rows.erase(m_rows.begin() + row);
+    if (m_rows.empty())
+        clear();
+    else
+        compactIfWasteful();
+}
+
+void RowStore::clear() {
+    m_rows = std::vector<Row>();
+    m_chunks = std::vector<Chunk>();
+    m_openChunk = 0;
+    m_reservedBytes = 0;
+    m_unusedBytes = 0;
+}
+
+RowStore::Row RowStore::place(QStringView text) {
+    if (text.size() > qsizetype(LengthMask))
+        throwFailure(FailureText::Overflow);
+    const auto length = static_cast<quint32>(text.size());
+    Row row{0, 0, length};
+    if (length == 0)
+        return row;
+    if (fitsLatin1(text)) {
+        char* out = reserve(length, 1, row);
+        const char16_t* in = text.utf16();
+        for (quint32 i = 0; i < length; ++i)
+            out[i] = static_cast<char>(in[i]);
+    } else {
+        row.lengthAndFlags |= WideBit;
+        char* out = reserve(length * 2, 2, row);
+        std::memcpy(out, text.utf16(), size_t(length) * 2);
+    }
+    return row;
+}
+
+char* RowStore::reserve(quint32 bytes, quint32 alignment, Row& row) {
+    // A long text gets a buffer of its own, so that the shared ones waste
+    // little at their ends.
+    if (bytes > ChunkBytes / 4) {
+        Chunk own{std::make_unique_for_overwrite<char[]>(bytes), bytes, bytes};
+        m_chunks.push_back(std::move(own));
+        m_reservedBytes += bytes;
+        row.chunk = static_cast<quint32>(m_chunks.size() - 1);
+        row.offset = 0;
+        return m_chunks.back().bytes.get();
+    }
+    auto alignedUse = [alignment](const Chunk& chunk) {
+        return (chunk.used + alignment - 1) & ~(alignment - 1);
+    };
+    if (m_chunks.empty() || alignedUse(m_chunks[m_openChunk]) + bytes > ChunkBytes) {
+        m_chunks.push_back(
+            Chunk{std::make_unique_for_overwrite<char[]>(ChunkBytes), 0, ChunkBytes});
+        m_reservedBytes += ChunkBytes;
+        m_openChunk = static_cast<quint32>(m_chunks.size() - 1);
+    }
+    Chunk& open = m_chunks[m_openChunk];
+    row.chunk = m_openChunk;
+    row.offset = alignedUse(open);
+    open.used = row.offset + bytes;
+    return open.bytes.get() + row.offset;
+}
+
+quint32 RowStore::byteSize(const Row& row) {
+    const quint32 length = row.lengthAndFlags & LengthMask;
+    return row.lengthAndFlags & WideBit ? length * 2 : length;
+}
+
+void RowStore::releaseText(const Row& row) {
+    m_unusedBytes += byteSize(row);
+}
+
+void RowStore::compactIfWasteful() {
+    // Copying every text again costs as much as the waste it frees, so it
+    // runs only when the waste is large, which keeps edits cheap on average.
+    if (m_unusedBytes < qsizetype(ChunkBytes) * 4 || m_unusedBytes * 2 < m_reservedBytes)
+        return;
+    std::vector<Chunk> old = std::move(m_chunks);
+    m_chunks = std::vector<Chunk>();
+    m_openChunk = 0;
+    m_reservedBytes = 0;
+    m_unusedBytes = 0;
+    for (Row& row : m_rows) {
+        const quint32 bytes = byteSize(row);
+        if (bytes == 0)
+            continue;
+        const char* source = old[row.chunk].bytes.get() + row.offset;
+        char* target = reserve(bytes, row.lengthAndFlags & WideBit ? 2 : 1, row);
+        std::memcpy(target, source, bytes);
+    }
+}
+
+} // namespace tq
