@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/FailureReport.h"
 #include "services/Platform.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace tq::test {
@@ -38,7 +40,10 @@ public:
 
     void setCursorPosition(QPoint position) { m_cursor = position; }
     void setTimeOfDay(double seconds) { m_timeOfDay = seconds; }
+    // The draws to come, in order; without one a draw gives 0.5.
     void setRandomFractions(const QList<double>& fractions);
+    // Scripted answers not used yet, of every kind.
+    qsizetype unusedAnswers() const;
 
     const QList<Question>& questions() const { return m_questions; }
     QList<Question> messages() const; // only the message boxes
@@ -48,8 +53,7 @@ public:
 
     MessageAnswer messageBox(const QString& text, MessageButtons buttons, MessageIcon icon,
                              const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& proposed) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& proposed) override;
     QString openFileDialog(const FileDialogRequest& request) override;
     QString saveFileDialog(const FileDialogRequest& request) override;
     QString browseForFolder(QWidget* owner, const QString& prompt) override;
@@ -75,7 +79,9 @@ private:
 };
 
 // Installs a fresh ScriptedPlatform and the dialog failure reporter for the
-// lifetime of the scope, and points the settings store at a temporary folder.
+// lifetime of the scope (so failures become recorded "Application Error"
+// boxes), points the settings store at an empty temporary folder and the
+// program folder at another, and puts everything back when it ends.
 class ScriptedScope {
 public:
     ScriptedScope();
@@ -84,10 +90,19 @@ public:
     ScriptedScope& operator=(const ScriptedScope&) = delete;
 
     ScriptedPlatform& platform() { return *m_platform; }
+    // The folder the settings file lives in, and the stand-in program folder.
+    QString settingsFolder() const { return m_settingsFolder.path(); }
+    QString programFolder() const { return m_programFolder.path(); }
 
 private:
+    QTemporaryDir m_settingsFolder;
+    QTemporaryDir m_programFolder;
     ScriptedPlatform* m_platform;
     std::unique_ptr<Platform> m_previous;
+    DialogFailureReporter m_reporter;
+    FailureReporter* m_previousReporter;
+    QString m_previousSettingsPath;
+    QString m_previousProgramFolder;
 };
 
 } // namespace tq::test
