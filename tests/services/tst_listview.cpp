@@ -1,0 +1,459 @@
+#include "engine/Failure.h"
+#include "engine/YieldPoint.h"
+#include "services/ListView.h"
+#include "services/MainHelpers.h"
+#include "services/PointerShape.h"
+
+#include <QAbstractItemModel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tq;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Operation {
+    Text,
+    SetText,
+    SubItem,
+    SetSubItem,
+    Checked,
+    SetChecked,
+    Remove,
+    Select,
+    Scroll,
+    Cell,
+    CellLength,
+    Header,
+    Width
+};
+
+void perform(ListView& list, Operation operation, int position) {
+    switch (operation) {
+    case Operation::Text:
+        list.itemText(position);
+        break;
+    case Operation::SetText:
+        list.setItemText(position, QStringLiteral("x"));
+        break;
+    case Operation::SubItem:
+        list.subItemText(1, position);
+        break;
+    case Operation::SetSubItem:
+        list.setSubItemText(1, position, QStringLiteral("x"));
+        break;
+    case Operation::Checked:
+        list.itemChecked(position);
+        break;
+    case Operation::SetChecked:
+        list.setItemChecked(position, true);
+        break;
+    case Operation::Remove:
+        list.removeItem(position);
+        break;
+    case Operation::Select:
+        list.selectItem(position);
+        break;
+    case Operation::Scroll:
+        list.scrollIntoView(position);
+        break;
+    case Operation::Cell:
+        list.cellText(1, position);
+        break;
+    case Operation::CellLength:
+        list.cellLength(1, position);
+        break;
+    case Operation::Header:
+        list.columnHeader(position);
+        break;
+    case Operation::Width:
+        list.columnWidthTwips(position);
+        break;
+    }
+}
+
+QStringList allTexts(const ListView& list) {
+    QStringList texts;
+    for (int position = 1; position <= list.itemCount(); ++position)
+        texts << list.itemText(position);
+    return texts;
+}
+
+QStringList shownTexts(const ListView& list) {
+    QStringList texts;
+    const QAbstractItemModel* model = list.model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, 0).data().toString();
+    return texts;
+}
+
+void fill(ListView& list, const QStringList& texts) {
+    for (const QString& text : texts)
+        list.appendItem(text);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class ListViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void positionsCountFromOne();
+    void removalShiftsLaterItems_data();
+    void removalShiftsLaterItems();
+    void outOfRangeThrows_data();
+    void outOfRangeThrows();
+    void subItemsMoveWithTheirRows();
+    void columnsAndWidths();
+    void checkMarks();
+    void userTicksThroughTheView();
+    void textsOutsideLatin1();
+    void appendsAppearAtTheNextYield();
+    void otherOperationsShowPendingRows();
+    void hitTestAndSelection();
+    void hitTestBelowTheLastRow();
+    void pointerValues_data();
+    void pointerValues();
+    void millionRowsInBatches();
+};
+
+void ListViewTest::positionsCountFromOne() {
+    ListView list;
+    list.addColumn(QStringLiteral("Files"));
+    fill(list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+
+    QCOMPARE(list.itemCount(), 3);
+    QCOMPARE(list.itemText(1), QStringLiteral("a"));
+    QCOMPARE(list.itemText(3), QStringLiteral("c"));
+    QCOMPARE(list.cellText(2, 1), QStringLiteral("b"));
+
+    list.setItemText(2, QStringLiteral("changed"));
+    QCOMPARE(allTexts(list), (QStringList{u"a"_s, u"changed"_s, u"c"_s}));
+    QCOMPARE(shownTexts(list), (QStringList{u"a"_s, u"changed"_s, u"c"_s}));
+
+    list.clearItems();
+    QCOMPARE(list.itemCount(), 0);
+    QCOMPARE(list.model()->rowCount(), 0);
+}
+
+void ListViewTest::removalShiftsLaterItems_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList abcd{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("first") << abcd << 1 << QStringList{u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("middle") << abcd << 2 << QStringList{u"a"_s, u"c"_s, u"d"_s};
+    QTest::newRow("last") << abcd << 4 << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("only") << QStringList{u"a"_s} << 1 << QStringList{};
+    QTest::newRow("duplicates") << QStringList{u"x"_s, u"x"_s, u"y"_s} << 1
+                                << QStringList{u"x"_s, u"y"_s};
+}
+
+void ListViewTest::removalShiftsLaterItems() {
+    QFETCH(QStringList, before);
+    QFETCH(int, position);
+    QFETCH(QStringList, after);
+    ListView list;
+    list.addColumn(QStringLiteral("Files"));
+    fill(list, before);
+    list.setItemChecked(before.size(), true);
+
+    list.removeItem(position);
+
+    QCOMPARE(allTexts(list), after);
+    QCOMPARE(shownTexts(list), after);
+    QCOMPARE(list.itemCount(), before.size() - 1);
+    // The check mark moves up with its row.
+    if (!after.isEmpty())
+        QCOMPARE(list.itemChecked(after.size()), position != before.size());
+}
+
+void ListViewTest::outOfRangeThrows_data() {
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<int>("position");
+
+    const QList<std::pair<const char*, Operation>> itemOperations{
+        {"text", Operation::Text},          {"set text", Operation::SetText},
+        {"check mark", Operation::Checked}, {"set check mark", Operation::SetChecked},
+        {"remove", Operation::Remove},      {"select", Operation::Select},
+        {"scroll", Operation::Scroll}};
+    for (const auto& [name, operation] : itemOperations) {
+        for (int position : {0, -1, 4, 1000}) {
+            QTest::addRow("%s at %d", name, position) << operation << position;
+        }
+    }
+    // Two columns: sub-item 1 exists, sub-item 2 does not; column 3 neither.
+    QTest::newRow("sub-item 0") << Operation::SubItem << 0;
+    QTest::newRow("sub-item 2") << Operation::SubItem << 2;
+    QTest::newRow("set sub-item 2") << Operation::SetSubItem << 2;
+    QTest::newRow("cell 0") << Operation::Cell << 0;
+    QTest::newRow("cell 3") << Operation::Cell << 3;
+    QTest::newRow("cell length 3") << Operation::CellLength << 3;
+    QTest::newRow("header 0") << Operation::Header << 0;
+    QTest::newRow("header 3") << Operation::Header << 3;
+    QTest::newRow("width 3") << Operation::Width << 3;
+}
+
+void ListViewTest::outOfRangeThrows() {
+    QFETCH(Operation, operation);
+    QFETCH(int, position);
+    ListView list;
+    list.addColumn(QStringLiteral("Line"));
+    list.addColumn(QStringLiteral("Note"));
+    fill(list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+
+    try {
+        perform(list, operation, position);
+        QFAIL("no failure thrown");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.description(), QStringLiteral("Index out of bounds"));
+    }
+    QCOMPARE(allTexts(list), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+}
+
+void ListViewTest::subItemsMoveWithTheirRows() {
+    ListView list;
+    list.addColumn(QStringLiteral("Line"));
+    list.addColumn(QStringLiteral("File"));
+    list.addColumn(QStringLiteral("Note"));
+    fill(list,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    list.setSubItemText(2, 1, QStringLiteral("b1"));
+    list.setSubItemText(4, 2, QStringLiteral("d2"));
+
+    list.removeItem(1);
+
+    QCOMPARE(list.subItemText(1, 1), QStringLiteral("b1"));
+    QCOMPARE(list.subItemText(1, 2), QString());
+    QCOMPARE(list.subItemText(2, 1), QString());
+    QCOMPARE(list.cellText(3, 3), QStringLiteral("d2"));
+    QCOMPARE(list.cellLength(3, 3), 2);
+    QCOMPARE(list.model()->index(2, 2).data().toString(), QStringLiteral("d2"));
+}
+
+void ListViewTest::columnsAndWidths() {
+    ListView list;
+    QCOMPARE(list.columnCount(), 0);
+    list.addColumn(QStringLiteral("Selected file(s)"));
+    list.setColumnWidthTwips(1, 7800);
+
+    QCOMPARE(list.columnCount(), 1);
+    QCOMPARE(list.columnHeader(1), QStringLiteral("Selected file(s)"));
+    QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Selected file(s)"));
+    QCOMPARE(list.columnWidth(0), Main::TwipsToPixels(7800));
+    QCOMPARE(list.columnWidthTwips(1), Main::PixelsToTwips(Main::TwipsToPixels(7800)));
+}
+
+void ListViewTest::checkMarks() {
+    ListView list;
+    list.addColumn(QStringLiteral("Results"));
+    fill(list, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    list.flushAppends();
+    const QModelIndex first = list.model()->index(0, 0);
+    QVERIFY(first.isValid());
+
+    QVERIFY(!list.checkBoxes());
+    QVERIFY(!(list.model()->flags(first) & Qt::ItemIsUserCheckable));
+    QVERIFY(!list.model()->data(first, Qt::CheckStateRole).isValid());
+
+    list.setCheckBoxes(true);
+    QVERIFY(list.model()->flags(first) & Qt::ItemIsUserCheckable);
+    QCOMPARE(list.model()->data(first, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+    list.setItemChecked(2, true);
+    QCOMPARE(list.itemChecked(1), false);
+    QCOMPARE(list.itemChecked(2), true);
+    QCOMPARE(list.model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    list.setAllChecked(true);
+    QVERIFY(list.itemChecked(1) && list.itemChecked(2) && list.itemChecked(3));
+    list.setItemText(1, QStringLiteral("one, longer now"));
+    QVERIFY(list.itemChecked(1));
+    list.setAllChecked(false);
+    QVERIFY(!list.itemChecked(1) && !list.itemChecked(2) && !list.itemChecked(3));
+}
+
+void ListViewTest::userTicksThroughTheView() {
+    ListView list;
+    list.addColumn(QStringLiteral("Results"));
+    list.setCheckBoxes(true);
+    fill(list, {QStringLiteral("one"), QStringLiteral("two")});
+    list.flushAppends();
+    QSignalSpy changes(list.model(), &QAbstractItemModel::dataChanged);
+
+    QVERIFY(list.model()->setData(list.model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+
+    QVERIFY(list.itemChecked(2));
+    QVERIFY(!list.itemChecked(1));
+    QCOMPARE(changes.size(), 1);
+}
+
+void ListViewTest::textsOutsideLatin1() {
+    ListView list;
+    list.addColumn(QStringLiteral("Results"));
+    const QStringList texts{QStringLiteral("plain"), QStringLiteral("caf\u00e9 \u00ff"),
+                            QStringLiteral("\u20ac 5 and \u4e2d\u6587"), QString(),
+                            QStringLiteral("\U0001F600 pair")};
+    fill(list, texts);
+
+    QCOMPARE(allTexts(list), texts);
+    for (int position = 1; position <= texts.size(); ++position)
+        QCOMPARE(list.cellLength(position, 1), texts.at(position - 1).size());
+    list.setItemText(1, QStringLiteral("now \u4e2d"));
+    list.setItemText(3, QStringLiteral("now plain"));
+    QCOMPARE(list.itemText(1), QStringLiteral("now \u4e2d"));
+    QCOMPARE(list.itemText(3), QStringLiteral("now plain"));
+}
+
+void ListViewTest::appendsAppearAtTheNextYield() {
+    ListView list;
+    list.addColumn(QStringLiteral("Results"));
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+
+    fill(list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QCOMPARE(list.itemCount(), 3);
+    QCOMPARE(list.itemText(3), QStringLiteral("c"));
+    QCOMPARE(list.model()->rowCount(), 0);
+
+    setYieldEveryCall(true);
+    yieldPoint();
+    setYieldEveryCall(false);
+
+    QCOMPARE(shownTexts(list), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(inserted.size(), 1);
+}
+
+void ListViewTest::otherOperationsShowPendingRows() {
+    ListView list;
+    list.addColumn(QStringLiteral("Files"));
+    fill(list, {QStringLiteral("a"), QStringLiteral("b")});
+    list.removeItem(1);
+    QCOMPARE(shownTexts(list), QStringList{u"b"_s});
+
+    list.appendItem(u"c");
+    list.setItemChecked(2, true);
+    QCOMPARE(shownTexts(list), (QStringList{u"b"_s, u"c"_s}));
+
+    list.appendItem(u"d");
+    list.selectItem(3);
+    QCOMPARE(list.selectedItem(), 3);
+    QCOMPARE(list.currentIndex().row(), 2);
+}
+
+void ListViewTest::hitTestAndSelection() {
+    ListView list;
+    list.addColumn(QStringLiteral("Files"));
+    list.setColumnWidthTwips(1, 4000);
+    list.resize(300, 200);
+    for (int i = 1; i <= 50; ++i)
+        list.appendItem(QStringLiteral("row %1").arg(i));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QCOMPARE(list.selectedItem(), 0);
+    const QRect third = list.visualRect(list.model()->index(2, 0));
+    QCOMPARE(list.hitTest(third.center()), 3);
+    QCOMPARE(list.hitTest(third.center() + QPoint(0, third.height())), 4);
+
+    list.selectItem(40);
+    QCOMPARE(list.selectedItem(), 40);
+    list.selectItem(2);
+    QCOMPARE(list.selectedItem(), 2);
+    QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
+
+    list.scrollIntoView(45);
+    const QRect shown = list.visualRect(list.model()->index(44, 0));
+    QVERIFY(list.viewport()->rect().contains(shown));
+    QCOMPARE(list.hitTest(shown.center()), 45);
+
+    // Removing the selected row leaves no row selected, so that a second
+    // Delete does not remove the next row unasked.
+    list.removeItem(2);
+    QCOMPARE(list.selectedItem(), 0);
+    list.selectItem(3);
+    list.removeItem(1);
+    QCOMPARE(list.selectedItem(), 2);
+}
+
+void ListViewTest::hitTestBelowTheLastRow() {
+    ListView list;
+    list.addColumn(QStringLiteral("Files"));
+    list.resize(300, 200);
+    fill(list, {QStringLiteral("a"), QStringLiteral("b")});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    QCOMPARE(list.hitTest(second.center()), 2);
+    QCOMPARE(list.hitTest(second.center() + QPoint(0, 3 * second.height())), 0);
+    QCOMPARE(ListView().hitTest(QPoint(5, 5)), 0);
+}
+
+void ListViewTest::pointerValues_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("withImage");
+    QTest::addColumn<int>("expectedShape");
+
+    QTest::newRow("arrow") << Pointer::Arrow << false << int(Qt::ArrowCursor);
+    QTest::newRow("busy") << Pointer::Busy << false << int(Qt::WaitCursor);
+    QTest::newRow("custom without image") << Pointer::Custom << false << int(Qt::ClosedHandCursor);
+    QTest::newRow("custom with image") << Pointer::Custom << true << int(Qt::BitmapCursor);
+}
+
+void ListViewTest::pointerValues() {
+    QFETCH(int, value);
+    QFETCH(bool, withImage);
+    QFETCH(int, expectedShape);
+    QWidget window;
+    ListView& list = *new ListView(&window);
+    if (withImage) {
+        QPixmap image(16, 16);
+        image.fill(Qt::red);
+        list.setPointerImage(QCursor(image));
+    }
+
+    list.setMousePointer(value);
+
+    QCOMPARE(list.mousePointer(), value);
+    QCOMPARE(int(list.cursor().shape()), expectedShape);
+    list.setMousePointer(Pointer::Default);
+    QVERIFY(!list.testAttribute(Qt::WA_SetCursor));
+}
+
+void ListViewTest::millionRowsInBatches() {
+    ListView list;
+    list.addColumn(QStringLiteral("Results"));
+    list.resize(400, 300);
+    list.show();
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+    constexpr int Rows = 1'000'000;
+    constexpr int Batch = 100'000;
+
+    setYieldEveryCall(true);
+    for (int row = 1; row <= Rows; ++row) {
+        list.appendItem(QStringLiteral("line %1 of the document").arg(row));
+        if (row % Batch == 0)
+            yieldPoint();
+    }
+    setYieldEveryCall(false);
+
+    QCOMPARE(inserted.size(), Rows / Batch);
+    QCOMPARE(list.model()->rowCount(), Rows);
+    QCOMPARE(list.itemCount(), Rows);
+    QCOMPARE(list.itemText(1), QStringLiteral("line 1 of the document"));
+    QCOMPARE(list.itemText(Rows), QStringLiteral("line 1000000 of the document"));
+    QCOMPARE(list.model()->index(Rows / 2 - 1, 0).data().toString(),
+             QStringLiteral("line 500000 of the document"));
+    // One byte a character, and buffers that are nearly full.
+    QVERIFY(list.reservedTextBytes() < qsizetype(Rows) * 32);
+
+    list.scrollIntoView(Rows);
+    QCOMPARE(list.hitTest(list.visualRect(list.model()->index(Rows - 1, 0)).center()), Rows);
+}
+
+QTEST_MAIN(ListViewTest)
+#include "tst_listview.moc"
