@@ -11,7 +11,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tq::ApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(tq::ApplicationTitle));
     QApplication::setWindowIcon(tq::ProgramIcon());
 
     tq::DialogFailureReporter reporter;

@@ -5,10 +5,11 @@
 
 namespace tq::cli {
 
-// The files one command-line path stands for: a folder brings the files of
-// its whole tree that match the pattern, in walk order; anything else is
-// taken as a file path as it is. Throws Failure when a folder cannot be
-// walked.
+// The files one command-line path stands for. A folder brings the files of
+// its whole tree that match the pattern, walked as the file list walks a
+// folder: its own files first, then each deeper level, names beginning with
+// "~" and hidden folders left out. Anything else is taken as a file path as
+// it is (a missing one then reads as the empty text).
 QStringList InputFilesOf(const QString& path, const QString& folderPattern);
 
 } // namespace tq::cli

@@ -17,6 +17,21 @@ struct ExtractionWindow {
     friend bool operator==(const ExtractionWindow&, const ExtractionWindow&) = default;
 };
 
+// The fixed windows of the eleven fixed modes.
+namespace Window {
+inline constexpr ExtractionWindow EntireLine{0, 0};
+inline constexpr ExtractionWindow LineAnd1Above{-1, 0};
+inline constexpr ExtractionWindow LineAnd2Above{-2, 0};
+inline constexpr ExtractionWindow LineAnd3Above{-3, 0};
+inline constexpr ExtractionWindow LineAnd3Above1Below{-3, 1};
+inline constexpr ExtractionWindow LineAnd1Above1Below{-1, 1};
+inline constexpr ExtractionWindow LineAnd1Below{0, 1};
+inline constexpr ExtractionWindow LineAnd2Below{0, 2};
+inline constexpr ExtractionWindow LineAnd3Below{0, 3};
+inline constexpr ExtractionWindow FirstLineBelow{1, 1};
+inline constexpr ExtractionWindow SecondLineBelow{2, 2};
+} // namespace Window
+
 // The window of the variable mode; negative counts act as 0.
 ExtractionWindow WindowAboveBelow(qint32 above, qint32 below);
 

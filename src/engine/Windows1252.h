@@ -10,10 +10,18 @@ namespace tq::Windows1252 {
 // Decodes byte by byte; the five bytes the code page leaves undefined (0x81,
 // 0x8D, 0x8F, 0x90, 0x9D) become the code points of the same value.
 QString decode(const char* data, qsizetype size);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes) {
+    return decode(bytes.constData(), bytes.size());
+}
 
 // The code point of one byte.
 char16_t toUnicode(unsigned char byte);
+
+// The code points of all 256 bytes, indexed by byte.
+const char16_t* decodeTable();
+
+// Decodes size bytes into out, which has room for size characters.
+void decodeInto(char16_t* out, const char* data, qsizetype size);
 
 // Encodes text when every character has a byte in the code page; none otherwise.
 std::optional<QByteArray> encode(QStringView text);

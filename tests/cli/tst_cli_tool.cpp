@@ -72,6 +72,8 @@ private Q_SLOTS:
     void badUsage();
     void missingFilesAddNothingSilently();
     void unreadableFileIsNamedAndTheRestGoesOn();
+    void foldersAreWalkedLevelByLevel_data();
+    void foldersAreWalkedLevelByLevel();
     void listModes();
     void outputWritesThePaddedResultsFile();
     void outputIntoMissingFolderFails();
@@ -243,6 +245,54 @@ void TestCliTool::unreadableFileIsNamedAndTheRestGoesOn() {
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.err.count('\n'), 1);
     QVERIFY2(result.err.contains("locked.txt"), result.err.constData());
+}
+
+void TestCliTool::foldersAreWalkedLevelByLevel_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("every file of the tree")
+        << QStringList{}
+        << QByteArray("key a.log\n\nkey b.txt\n\nkey sub1 c.txt\n\n"
+                      "key sub2 d.txt\n\nkey deeper e.txt\n\n");
+    QTest::newRow("--ext txt")
+        << QStringList{QStringLiteral("--ext"), QStringLiteral("txt")}
+        << QByteArray("key b.txt\n\nkey sub1 c.txt\n\nkey sub2 d.txt\n\nkey deeper e.txt\n\n");
+    QTest::newRow("--ext matches without case")
+        << QStringList{QStringLiteral("--ext=LOG")} << QByteArray("key a.log\n\n");
+    QTest::newRow("--ext * takes every file")
+        << QStringList{QStringLiteral("--ext=*")}
+        << QByteArray("key a.log\n\nkey b.txt\n\nkey sub1 c.txt\n\n"
+                      "key sub2 d.txt\n\nkey deeper e.txt\n\n");
+}
+
+void TestCliTool::foldersAreWalkedLevelByLevel() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QDir root(tree.path());
+    for (const char* folder : {"sub1/deeper", "sub2", ".hidden"})
+        QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+    writeFile(tree, QStringLiteral("b.txt"), "key b.txt");
+    writeFile(tree, QStringLiteral("a.log"), "key a.log");
+    writeFile(tree, QStringLiteral("~draft.txt"), "key draft");
+    writeFile(tree, QStringLiteral("sub1/c.txt"), "key sub1 c.txt");
+    writeFile(tree, QStringLiteral("sub1/deeper/e.txt"), "key deeper e.txt");
+    writeFile(tree, QStringLiteral("sub2/d.txt"), "key sub2 d.txt");
+    writeFile(tree, QStringLiteral(".hidden/h.txt"), "key hidden");
+
+    const ToolResult result =
+        runTool(QStringList{QStringLiteral("-w"), QStringLiteral("key")} << options << tree.path());
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, expected);
+    QCOMPARE(result.exitCode, 0);
+
+    // A "~" file named on the command line is read like any other file.
+    const ToolResult named = runTool(
+        {QStringLiteral("-w"), QStringLiteral("key"), root.filePath(QStringLiteral("~draft.txt"))});
+    QCOMPARE(named.out, QByteArray("key draft\n\n"));
 }
 
 void TestCliTool::listModes() {
