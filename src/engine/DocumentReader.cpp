@@ -1,0 +1,136 @@
+#include "DocumentReader.h"
+
+#include "Failure.h"
+#include "Windows1252.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
+namespace tq {
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+              "UTF-16 documents are viewed in place as little-endian units");
+
+namespace {
+
+QString describe(const QString& problem, const QString& path) {
+    return QStringLiteral("%1: %2").arg(problem, QDir::toNativeSeparators(path));
+}
+
+// Fresh memory costs a page fault per 4 KiB page on first touch, which for a
+// document of some hundred megabytes takes longer than reading it. Large
+// pages cut the number of faults by a factor of 512 where the system offers
+// them on request.
+void preferLargePages(QByteArray& buffer) {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr qsizetype LargePage = 2 * 1024 * 1024;
+    if (buffer.size() < 2 * LargePage)
+        return;
+    const auto begin = reinterpret_cast<quintptr>(buffer.data());
+    const quintptr alignedBegin = (begin + LargePage - 1) & ~quintptr(LargePage - 1);
+    const quintptr alignedEnd = (begin + quintptr(buffer.size())) & ~quintptr(LargePage - 1);
+    if (alignedEnd > alignedBegin)
+        madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
+
+// Reads the file to its end; a file that changed its length since it was
+// measured is read as it is now.
+QByteArray readWhole(QFile& file, qint64 expectedSize, const QString& path) {
+    QByteArray bytes(expectedSize, Qt::Uninitialized);
+    preferLargePages(bytes);
+    qint64 done = 0;
+    while (done < expectedSize) {
+        const qint64 count = file.read(bytes.data() + done, expectedSize - done);
+        if (count < 0)
+            throw Failure(describe(file.errorString(), path));
+        if (count == 0)
+            break;
+        done += count;
+    }
+    bytes.truncate(done);
+    if (done == expectedSize) {
+        const QByteArray rest = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw Failure(describe(file.errorString(), path));
+        bytes.append(rest);
+    }
+    return bytes;
+}
+
+} // namespace
+
+Document::Document(Encoding encoding, QByteArray bytes)
+    : m_encoding(encoding), m_bytes(std::move(bytes)) {
+    // UTF-16 units are read in place; bytes handed over at an odd address
+    // are copied once into storage of their own.
+    if (m_encoding == Encoding::Utf16LE &&
+        reinterpret_cast<quintptr>(m_bytes.constData()) % alignof(char16_t) != 0)
+        m_bytes = QByteArray(m_bytes.constData(), m_bytes.size());
+}
+
+Document Document::fromText(const QString& text) {
+    return Document(Encoding::Utf16LE, QByteArray(reinterpret_cast<const char*>(text.utf16()),
+                                                  text.size() * qsizetype(sizeof(char16_t))));
+}
+
+qsizetype Document::size() const {
+    return m_encoding == Encoding::Utf16LE ? m_bytes.size() / 2 : m_bytes.size();
+}
+
+QStringView Document::utf16View() const {
+    if (m_encoding != Encoding::Utf16LE)
+        return {};
+    return QStringView(reinterpret_cast<const char16_t*>(m_bytes.constData()), size());
+}
+
+QString Document::text() const {
+    if (m_encoding == Encoding::Utf16LE)
+        return utf16View().toString();
+    return Windows1252::decode(m_bytes);
+}
+
+bool FileExists(const QString& path) {
+    try {
+        return !path.isEmpty() && QFileInfo(path).lastModified().isValid();
+    } catch (...) {
+        return false;
+    }
+}
+
+Document ReadDocumentData(const QString& path) {
+    if (!FileExists(path))
+        return {};
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw Failure(describe(QStringLiteral("Is a folder"), path));
+    const qint64 size = info.size();
+    if (size < 1)
+        return Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Failure(describe(file.errorString(), path));
+    QByteArray bytes = readWhole(file, size, path);
+    if (bytes.isEmpty())
+        return Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
+    // Only the first byte decides; a mark of either byte order is kept.
+    const auto firstByte = static_cast<unsigned char>(bytes.front());
+    const bool utf16 = firstByte == 0xFF || firstByte == 0xFE;
+    return Document(utf16 ? Document::Encoding::Utf16LE : Document::Encoding::Windows1252,
+                    std::move(bytes));
+}
+
+QString ReadDocument(const QString& path) {
+    return ReadDocumentData(path).text();
+}
+
+} // namespace tq

@@ -1,0 +1,71 @@
+#include "Windows1252.h"
+
+#include <array>
+
+namespace tq::Windows1252 {
+
+namespace {
+
+// Bytes 0x80 to 0x9F; every other byte is the code point of the same value.
+// The five bytes the code page leaves undefined keep their own value.
+constexpr std::array<char16_t, 32> HighControlRange = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+constexpr std::array<char16_t, 256> makeDecodeTable() {
+    std::array<char16_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = (byte >= 0x80 && byte <= 0x9F) ? HighControlRange[byte - 0x80]
+                                                     : static_cast<char16_t>(byte);
+    return table;
+}
+
+constexpr std::array<char16_t, 256> DecodeTable = makeDecodeTable();
+
+std::optional<char> encodeUnit(char16_t unit) {
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+        return static_cast<char>(unit);
+    for (int index = 0; index < int(HighControlRange.size()); ++index) {
+        if (HighControlRange[index] == unit)
+            return static_cast<char>(0x80 + index);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+char16_t toUnicode(unsigned char byte) {
+    return DecodeTable[byte];
+}
+
+const char16_t* decodeTable() {
+    return DecodeTable.data();
+}
+
+void decodeInto(char16_t* out, const char* data, qsizetype size) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype index = 0; index < size; ++index)
+        out[index] = DecodeTable[bytes[index]];
+}
+
+QString decode(const char* data, qsizetype size) {
+    QString text(size, Qt::Uninitialized);
+    decodeInto(reinterpret_cast<char16_t*>(text.data()), data, size);
+    return text;
+}
+
+std::optional<QByteArray> encode(QStringView text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const std::optional<char> byte = encodeUnit(text[index].unicode());
+        if (!byte)
+            return std::nullopt;
+        bytes[index] = *byte;
+    }
+    return bytes;
+}
+
+} // namespace tq::Windows1252
