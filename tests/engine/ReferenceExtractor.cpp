@@ -1,0 +1,115 @@
+#include "ReferenceExtractor.h"
+
+#include <QChar>
+
+namespace Reference {
+
+namespace {
+
+QString lowered(const QString& text) {
+    QString result;
+    for (const QChar character : text)
+        result.append(QChar(char16_t(QChar::toLower(char32_t(character.unicode())))));
+    return result;
+}
+
+bool containsAt(const QString& text, const QString& word, qsizetype position) {
+    for (qsizetype index = 0; index < word.size(); ++index) {
+        if (text[position + index].unicode() != word[index].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool contains(const QString& text, const QString& word) {
+    for (qsizetype position = 0; position + word.size() <= text.size(); ++position) {
+        if (containsAt(text, word, position))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList cutLines(const QString& text) {
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    QString line;
+    qsizetype position = 0;
+    while (position < text.size()) {
+        if (position + 1 < text.size() && text[position] == u'\r' && text[position + 1] == u'\n') {
+            lines.append(line);
+            line.clear();
+            position += 2;
+        } else {
+            line.append(text[position]);
+            ++position;
+        }
+    }
+    lines.append(line);
+    return lines;
+}
+
+bool lineMatches(const QString& line, const QString& word, bool matchCase) {
+    if (line.isEmpty())
+        return false;
+    if (word.isEmpty())
+        return true;
+    if (matchCase)
+        return contains(line, word);
+    return contains(lowered(line), lowered(word));
+}
+
+QString windowLine(const QStringList& lines, qsizetype index, qsizetype lastIndex) {
+    if (index < 0 || index > lastIndex)
+        return QString();
+    if (lines.at(index).isEmpty())
+        return QString();
+    return lines.at(index) + QStringLiteral("\r\n");
+}
+
+QStringList extract(const QString& text, const QList<int>& offsets, const QString& word,
+                    bool matchCase) {
+    const QStringList lines = cutLines(text);
+    const qsizetype last = lines.size() - 1;
+    QStringList blocks;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (!lineMatches(lines.at(i), word, matchCase))
+            continue;
+        QString block;
+        for (const int offset : offsets)
+            block += windowLine(lines, i + offset, last);
+        blocks.append(block);
+    }
+    return blocks;
+}
+
+QStringList extractAboveBelow(const QString& text, qint32 x, qint32 y, const QString& word,
+                              bool matchCase) {
+    const QStringList lines = cutLines(text);
+    const qsizetype last = lines.size() - 1;
+    QStringList blocks;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (!lineMatches(lines.at(i), word, matchCase))
+            continue;
+        // Counts beyond the document add nothing; stop at its edges.
+        QString above;
+        for (qint64 k = qMin<qint64>(x, i); k >= 1; --k)
+            above += windowLine(lines, i - k, last);
+        QString below;
+        for (qint64 k = 1; k <= qMin<qint64>(y, last - i); ++k)
+            below += windowLine(lines, i + k, last);
+        blocks.append(above + windowLine(lines, i, last) + below);
+    }
+    return blocks;
+}
+
+QStringList rowsOf(const QStringList& blocks) {
+    QStringList rows;
+    for (const QString& block : blocks)
+        rows += cutLines(block);
+    return rows;
+}
+
+} // namespace Reference

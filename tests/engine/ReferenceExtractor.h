@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A deliberately plain extractor written from the rules alone: cut the text
+// into lines, test each line, build each block from its window lines. It
+// copies freely and searches naively; the engine must give the same results.
+namespace Reference {
+
+QStringList cutLines(const QString& text);
+bool lineMatches(const QString& line, const QString& word, bool matchCase);
+QString windowLine(const QStringList& lines, qsizetype index, qsizetype lastIndex);
+
+// A fixed mode: the block of line i joins windowLine(i + offset) for every
+// offset, in the order given.
+QStringList extract(const QString& text, const QList<int>& offsets, const QString& word,
+                    bool matchCase);
+// The variable mode: x lines above, the line, y lines below.
+QStringList extractAboveBelow(const QString& text, qint32 x, qint32 y, const QString& word,
+                              bool matchCase);
+
+// The rows a run adds for these blocks: each block cut into lines, nothing for
+// an empty block.
+QStringList rowsOf(const QStringList& blocks);
+
+} // namespace Reference

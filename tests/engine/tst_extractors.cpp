@@ -1,0 +1,290 @@
+#include "engine/Extractors.h"
+#include "engine/ModeList.h"
+
+#include <QTest>
+#include <functional>
+
+using namespace ExtractState;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Six lines, numbered from 0; line 2 is empty and line 5 has no line break.
+const QStringList SixLines = {u"alpha"_s,   u"key one"_s, u""_s,
+                              u"key two"_s, u"beta"_s,    u"key three"_s};
+
+QString sixLineDocument() {
+    return SixLines.join(u"\r\n");
+}
+
+// "0,1|3|" -> the blocks made of lines 0 and 1, of line 3, and the empty block.
+BlockList blocksFromLineNumbers(const QString& description) {
+    BlockList blocks;
+    for (const QString& block : description.split(u'|')) {
+        QString text;
+        for (const QString& number : block.split(u',', Qt::SkipEmptyParts))
+            text += SixLines.at(number.toInt()) + u"\r\n"_s;
+        blocks.append(text);
+    }
+    return blocks;
+}
+
+using FixedExtractor = std::function<BlockList(const QString&, const QString&, bool)>;
+
+// The extractor each caption names, the way a run chooses it.
+FixedExtractor extractorForCaption(const QString& caption) {
+    const QList<std::pair<QString, FixedExtractor>> extractors = {
+        {u"Extract entire line which contains search word"_s, ExtractEntireLine},
+        {u"Extract entire line which contains search word and 1 line above"_s,
+         ExtractLineAnd1Above},
+        {u"Extract entire line which contains search word and 2 lines above"_s,
+         ExtractLineAnd2Above},
+        {u"Extract entire line which contains search word and 3 lines above"_s,
+         ExtractLineAnd3Above},
+        {u"Extract entire line which contains search word and 3 lines above and 1 line below"_s,
+         ExtractLineAnd3Above1Below},
+        {u"Extract entire line which contains search word and 1 line above and 1 line below"_s,
+         ExtractLineAnd1Above1Below},
+        {u"Extract entire line which contains search word and 1 line below"_s,
+         ExtractLineAnd1Below},
+        {u"Extract entire line which contains search word and 2 lines below"_s,
+         ExtractLineAnd2Below},
+        {u"Extract entire line which contains search word and 3 lines below"_s,
+         ExtractLineAnd3Below},
+        {u"Extract 1st line below search word"_s, ExtractFirstLineBelow},
+        {u"Extract 2nd line below search word"_s, ExtractSecondLineBelow},
+    };
+    for (const auto& [name, extractor] : extractors) {
+        if (name == caption)
+            return extractor;
+    }
+    return {};
+}
+
+class RowList final : public RowSink {
+public:
+    void appendRow(QStringView row) override { rows.append(row.toString()); }
+    QStringList rows;
+};
+
+// The rows a run adds for these blocks: each line of a non-empty block, then
+// one empty row.
+QStringList rowsOfBlocks(const BlockList& blocks) {
+    QStringList rows;
+    for (const QString& block : blocks) {
+        if (block.isEmpty())
+            continue;
+        rows += block.split(u"\r\n"_s);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestExtractors : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sixLineDocument_data();
+    void sixLineDocument();
+    void variableModeWithTwoAboveOneBelow();
+    void variableModeWithoutCountsIsEntireLine();
+    void negativeCountsGiveNoLines();
+    void countsBeyondTheDocumentStopAtItsEdges();
+    void firstLineBelowKeepsEmptyBlocks();
+    void oneLineDocument_data();
+    void oneLineDocument();
+    void rowsOfOneLineAboveExample();
+    void rowsOfEightBitDocumentAreDecoded();
+    void lineFeedsWithoutCarriageReturnStayInTheRow();
+    void wordAcrossALineBreakDoesNotMatch();
+    void modeCaptionsInListOrder();
+    void captionsMatchExactly();
+};
+
+void TestExtractors::sixLineDocument_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QString>("expected");
+
+    const QList<std::pair<const char*, const char*>> modes = {
+        {"Extract entire line which contains search word", "1|3|5"},
+        {"Extract entire line which contains search word and 1 line above", "0,1|3|4,5"},
+        {"Extract entire line which contains search word and 2 lines above", "0,1|1,3|3,4,5"},
+        {"Extract entire line which contains search word and 3 lines above", "0,1|0,1,3|3,4,5"},
+        {"Extract entire line which contains search word and 3 lines above and 1 line below",
+         "0,1|0,1,3,4|3,4,5"},
+        {"Extract entire line which contains search word and 1 line above and 1 line below",
+         "0,1|3,4|4,5"},
+        {"Extract entire line which contains search word and 1 line below", "1|3,4|5"},
+        {"Extract entire line which contains search word and 2 lines below", "1,3|3,4,5|5"},
+        {"Extract entire line which contains search word and 3 lines below", "1,3,4|3,4,5|5"},
+        {"Extract 1st line below search word", "|4|"},
+        {"Extract 2nd line below search word", "3|5|"},
+    };
+    for (const auto& [caption, expected] : modes) {
+        QTest::addRow("%s, key", caption)
+            << QString::fromLatin1(caption) << u"key"_s << true << QString::fromLatin1(expected);
+        QTest::addRow("%s, KEY case off", caption)
+            << QString::fromLatin1(caption) << u"KEY"_s << false << QString::fromLatin1(expected);
+    }
+    QTest::addRow("KEY with Match Case on finds nothing")
+        << u"Extract entire line which contains search word"_s << u"KEY"_s << true << QString();
+}
+
+void TestExtractors::sixLineDocument() {
+    QFETCH(QString, caption);
+    QFETCH(QString, word);
+    QFETCH(bool, matchCase);
+    QFETCH(QString, expected);
+
+    const BlockList expectedBlocks =
+        expected.isNull() ? BlockList() : blocksFromLineNumbers(expected);
+    const FixedExtractor extractor = extractorForCaption(caption);
+    QVERIFY(extractor);
+    QCOMPARE(extractor(::sixLineDocument(), word, matchCase), expectedBlocks);
+
+    // The mode list gives the same window for the caption, and the fast
+    // engine the rows of those blocks, in either encoding.
+    const std::optional<ExtractionWindow> window = FixedWindowForCaption(caption);
+    QVERIFY(window);
+    QCOMPARE(ExtractBlocks(::sixLineDocument(), *window, word, matchCase), expectedBlocks);
+    RowList utf16Rows;
+    ExtractRows(tq::Document::fromText(::sixLineDocument()), *window, word, matchCase, utf16Rows);
+    QCOMPARE(utf16Rows.rows, rowsOfBlocks(expectedBlocks));
+    RowList byteRows;
+    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, ::sixLineDocument().toLatin1()),
+                *window, word, matchCase, byteRows);
+    QCOMPARE(byteRows.rows, rowsOfBlocks(expectedBlocks));
+}
+
+void TestExtractors::variableModeWithTwoAboveOneBelow() {
+    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), 2, 1, u"key"_s, true),
+             blocksFromLineNumbers(u"0,1|1,3,4|3,4,5"_s));
+    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), 2, 1, u"KEY"_s, false),
+             blocksFromLineNumbers(u"0,1|1,3,4|3,4,5"_s));
+}
+
+void TestExtractors::variableModeWithoutCountsIsEntireLine() {
+    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), 0, 0, u"key"_s, true),
+             ExtractEntireLine(::sixLineDocument(), u"key"_s, true));
+}
+
+void TestExtractors::negativeCountsGiveNoLines() {
+    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), -5, 1, u"key"_s, true),
+             ExtractLineAnd1Below(::sixLineDocument(), u"key"_s, true));
+    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), -5, -5, u"key"_s, true),
+             ExtractEntireLine(::sixLineDocument(), u"key"_s, true));
+    QCOMPARE(WindowAboveBelow(-5, -7), (ExtractionWindow{0, 0}));
+}
+
+void TestExtractors::countsBeyondTheDocumentStopAtItsEdges() {
+    const qint32 most = std::numeric_limits<qint32>::max();
+    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), most, most, u"two"_s, true),
+             blocksFromLineNumbers(u"0,1,3,4,5"_s));
+    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), std::numeric_limits<qint32>::min(), 0,
+                                        u"two"_s, true),
+             blocksFromLineNumbers(u"3"_s));
+}
+
+void TestExtractors::firstLineBelowKeepsEmptyBlocks() {
+    const BlockList blocks = ExtractFirstLineBelow(::sixLineDocument(), u"key"_s, true);
+    QCOMPARE(blocks.size(), 3);
+    QVERIFY(blocks.first().isEmpty());
+    QVERIFY(blocks.last().isEmpty());
+    // Empty blocks add no rows, not even the empty one.
+    RowList rows;
+    ExtractRows(tq::Document::fromText(::sixLineDocument()), Window::FirstLineBelow, u"key"_s, true,
+                rows);
+    QCOMPARE(rows.rows, (QStringList{u"beta"_s, QString()}));
+}
+
+void TestExtractors::oneLineDocument_data() {
+    QTest::addColumn<int>("modeIndex");
+    QTest::addColumn<bool>("blockHoldsTheText");
+    for (int index = 1; index < ModeCaptions().size(); ++index) {
+        const ExtractionWindow window = *FixedWindowForCaption(ModeCaptions().at(index));
+        QTest::addRow("%s", qPrintable(ModeCaptions().at(index)))
+            << index << (window.first <= 0 && window.last >= 0);
+    }
+}
+
+void TestExtractors::oneLineDocument() {
+    QFETCH(int, modeIndex);
+    QFETCH(bool, blockHoldsTheText);
+    const QString text = u"one line without a break, key in it\r and a lone \n"_s;
+    const BlockList expected{blockHoldsTheText ? text + u"\r\n"_s : QString()};
+    const FixedExtractor extractor = extractorForCaption(ModeCaptions().at(modeIndex));
+    QCOMPARE(extractor(text, u"key"_s, true), expected);
+    QCOMPARE(extractor(text, u"absent"_s, true), BlockList());
+}
+
+void TestExtractors::rowsOfOneLineAboveExample() {
+    RowList rows;
+    ExtractRows(tq::Document::fromText(::sixLineDocument()), Window::LineAnd1Above, u"key"_s, true,
+                rows);
+    QCOMPARE(rows.rows, (QStringList{u"alpha"_s, u"key one"_s, QString(), u"key two"_s, QString(),
+                                     u"beta"_s, u"key three"_s, QString()}));
+}
+
+void TestExtractors::rowsOfEightBitDocumentAreDecoded() {
+    // "Ärger €5" CR LF "ärger" in Windows-1252.
+    const QByteArray bytes("\xC4rger \x80"
+                           "5\r\n\xE4rger");
+    RowList rows;
+    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, bytes), Window::EntireLine,
+                u"\u00E4RGER"_s, false, rows);
+    QCOMPARE(rows.rows,
+             (QStringList{u"\u00C4rger \u20AC5"_s, QString(), u"\u00E4rger"_s, QString()}));
+    RowList exact;
+    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, bytes), Window::EntireLine,
+                u"\u20AC"_s, true, exact);
+    QCOMPARE(exact.rows, (QStringList{u"\u00C4rger \u20AC5"_s, QString()}));
+}
+
+void TestExtractors::lineFeedsWithoutCarriageReturnStayInTheRow() {
+    RowList rows;
+    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, "a\nkey\nc"), Window::EntireLine,
+                u"key"_s, true, rows);
+    QCOMPARE(rows.rows, (QStringList{u"a\nkey\nc"_s, QString()}));
+}
+
+void TestExtractors::wordAcrossALineBreakDoesNotMatch() {
+    const QString text = u"ab\r\ncd\r\nb\r\nc"_s;
+    QCOMPARE(ExtractEntireLine(text, u"b\r\nc"_s, true), BlockList());
+    QCOMPARE(ExtractEntireLine(text, u"\nc"_s, true), BlockList());
+    QCOMPARE(ExtractEntireLine(text, u"b\r"_s, true), BlockList());
+    // A carriage return of its own is an ordinary character.
+    QCOMPARE(ExtractEntireLine(u"x\r\r\ny"_s, u"x\r"_s, true), BlockList{u"x\r\r\n"_s});
+}
+
+void TestExtractors::modeCaptionsInListOrder() {
+    const QStringList expected = {
+        u"Extract line which contains search word and x line(s) above and y line(s) below"_s,
+        u"Extract entire line which contains search word"_s,
+        u"Extract entire line which contains search word and 1 line above"_s,
+        u"Extract entire line which contains search word and 2 lines above"_s,
+        u"Extract entire line which contains search word and 3 lines above"_s,
+        u"Extract entire line which contains search word and 1 line below"_s,
+        u"Extract entire line which contains search word and 2 lines below"_s,
+        u"Extract entire line which contains search word and 3 lines below"_s,
+        u"Extract entire line which contains search word and 3 lines above and 1 line below"_s,
+        u"Extract entire line which contains search word and 1 line above and 1 line below"_s,
+        u"Extract 1st line below search word"_s,
+        u"Extract 2nd line below search word"_s,
+    };
+    QCOMPARE(ModeCaptions(), expected);
+    QVERIFY(IsVariableModeCaption(ModeCaptions().at(VariableModeIndex)));
+    QVERIFY(!FixedWindowForCaption(ModeCaptions().at(VariableModeIndex)));
+}
+
+void TestExtractors::captionsMatchExactly() {
+    QVERIFY(!FixedWindowForCaption(u"extract entire line which contains search word"_s));
+    QVERIFY(!FixedWindowForCaption(u"Extract entire line which contains search word "_s));
+    QVERIFY(!FixedWindowForCaption(QString()));
+    QVERIFY(!IsVariableModeCaption(ModeCaptions().at(VariableModeIndex).toUpper()));
+}
+
+QTEST_GUILESS_MAIN(TestExtractors)
+#include "tst_extractors.moc"

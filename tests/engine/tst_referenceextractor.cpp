@@ -1,0 +1,213 @@
+#include "ReferenceExtractor.h"
+#include "engine/Extractors.h"
+#include "engine/ModeList.h"
+#include "engine/Windows1252.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <limits>
+
+using namespace ExtractState;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The window of every fixed mode as its offsets, listed here on their own so
+// that the engine's mode list is checked, not restated.
+const QList<std::pair<QString, QList<int>>>& fixedModeOffsets() {
+    static const QList<std::pair<QString, QList<int>>> modes = {
+        {u"Extract entire line which contains search word"_s, {0}},
+        {u"Extract entire line which contains search word and 1 line above"_s, {-1, 0}},
+        {u"Extract entire line which contains search word and 2 lines above"_s, {-2, -1, 0}},
+        {u"Extract entire line which contains search word and 3 lines above"_s, {-3, -2, -1, 0}},
+        {u"Extract entire line which contains search word and 3 lines above and 1 line below"_s,
+         {-3, -2, -1, 0, 1}},
+        {u"Extract entire line which contains search word and 1 line above and 1 line below"_s,
+         {-1, 0, 1}},
+        {u"Extract entire line which contains search word and 1 line below"_s, {0, 1}},
+        {u"Extract entire line which contains search word and 2 lines below"_s, {0, 1, 2}},
+        {u"Extract entire line which contains search word and 3 lines below"_s, {0, 1, 2, 3}},
+        {u"Extract 1st line below search word"_s, {1}},
+        {u"Extract 2nd line below search word"_s, {2}},
+    };
+    return modes;
+}
+
+class RowList final : public RowSink {
+public:
+    void appendRow(QStringView row) override { rows.append(row.toString()); }
+    QStringList rows;
+};
+
+// Pieces of documents and words: letters in both cases, blanks, lone and
+// paired line breaks, letters outside ASCII whose lower case differs.
+const QStringList EightBitPieces = {u"a"_s,      u"A"_s,      u"b"_s,      u"B"_s,      u"k"_s,
+                                    u" "_s,      u"\r"_s,     u"\n"_s,     u"\r\n"_s,   u"\r\n"_s,
+                                    u"\r\n"_s,   u"\u00C4"_s, u"\u00E4"_s, u"\u0178"_s, u"\u00FF"_s,
+                                    u"\u00DF"_s, u"\u0160"_s};
+// Characters no 8-bit document holds; the Kelvin sign lowers to k and the
+// capital sharp s to the small one.
+const QStringList WidePieces = {u"\u212A"_s, u"\u1E9E"_s, u"\u03A9"_s, u"\u03C9"_s, u"\u0130"_s};
+
+QString randomPiece(QRandomGenerator& random, bool wide) {
+    if (wide && random.bounded(6) == 0)
+        return WidePieces.at(random.bounded(WidePieces.size()));
+    return EightBitPieces.at(random.bounded(EightBitPieces.size()));
+}
+
+QString randomText(QRandomGenerator& random, bool wide, int maxPieces) {
+    QString text;
+    const int pieces = random.bounded(maxPieces + 1);
+    for (int index = 0; index < pieces; ++index)
+        text += randomPiece(random, wide);
+    return text;
+}
+
+QString randomWord(QRandomGenerator& random, bool wide) {
+    QString word;
+    const int length = random.bounded(4);
+    for (int index = 0; index < length; ++index) {
+        QString piece = randomPiece(random, wide || random.bounded(20) == 0);
+        // Mostly letters, so that words often match.
+        if ((piece == u"\r\n" || piece == u"\n") && random.bounded(3) != 0)
+            piece = u"b"_s;
+        word += piece;
+    }
+    return word.left(3);
+}
+
+qint32 randomCount(QRandomGenerator& random) {
+    switch (random.bounded(12)) {
+    case 0:
+        return std::numeric_limits<qint32>::max();
+    case 1:
+        return std::numeric_limits<qint32>::min();
+    default:
+        return random.bounded(-3, 9);
+    }
+}
+
+} // namespace
+
+class TestReferenceExtractor : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void referenceAgreesWithTheRules();
+    void randomDocuments_data();
+    void randomDocuments();
+    void largeDocumentsAcrossSearchChunks();
+
+private:
+    void compareAllModes(const QString& text, const QString& word, bool matchCase, qint32 x,
+                         qint32 y);
+    void compareRows(const QString& text, ExtractionWindow window, const QString& word,
+                     bool matchCase, const QStringList& expectedBlocks);
+};
+
+void TestReferenceExtractor::referenceAgreesWithTheRules() {
+    // The reference itself on the six-line document: "2 lines above".
+    const QString text = u"alpha\r\nkey one\r\n\r\nkey two\r\nbeta\r\nkey three"_s;
+    QCOMPARE(Reference::extract(text, {-2, -1, 0}, u"key"_s, true),
+             (QStringList{u"alpha\r\nkey one\r\n"_s, u"key one\r\nkey two\r\n"_s,
+                          u"key two\r\nbeta\r\nkey three\r\n"_s}));
+    QCOMPARE(Reference::rowsOf({u"a\r\nb\r\n"_s, QString()}),
+             (QStringList{u"a"_s, u"b"_s, QString()}));
+}
+
+void TestReferenceExtractor::compareRows(const QString& text, ExtractionWindow window,
+                                         const QString& word, bool matchCase,
+                                         const QStringList& expectedBlocks) {
+    const QStringList expectedRows = Reference::rowsOf(expectedBlocks);
+    RowList wideRows;
+    ExtractRows(tq::Document::fromText(text), window, word, matchCase, wideRows);
+    QCOMPARE(wideRows.rows, expectedRows);
+    if (const std::optional<QByteArray> bytes = tq::Windows1252::encode(text)) {
+        RowList byteRows;
+        ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, *bytes), window, word,
+                    matchCase, byteRows);
+        QCOMPARE(byteRows.rows, expectedRows);
+    }
+}
+
+void TestReferenceExtractor::compareAllModes(const QString& text, const QString& word,
+                                             bool matchCase, qint32 x, qint32 y) {
+    for (const auto& [caption, offsets] : fixedModeOffsets()) {
+        const QStringList expected = Reference::extract(text, offsets, word, matchCase);
+        const std::optional<ExtractionWindow> window = FixedWindowForCaption(caption);
+        QVERIFY(window);
+        QCOMPARE(ExtractBlocks(text, *window, word, matchCase), expected);
+        compareRows(text, *window, word, matchCase, expected);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QStringList expected = Reference::extractAboveBelow(text, x, y, word, matchCase);
+    QCOMPARE(ExtractLineAndXAboveYBelow(text, x, y, word, matchCase), expected);
+    compareRows(text, WindowAboveBelow(x, y), word, matchCase, expected);
+}
+
+void TestReferenceExtractor::randomDocuments_data() {
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("maxPieces");
+    QTest::addColumn<int>("documents");
+    QTest::newRow("8-bit characters, short") << false << 30 << 1500;
+    QTest::newRow("8-bit characters, longer") << false << 400 << 300;
+    QTest::newRow("wide characters, short") << true << 30 << 1500;
+    QTest::newRow("wide characters, longer") << true << 400 << 300;
+}
+
+void TestReferenceExtractor::randomDocuments() {
+    QFETCH(bool, wide);
+    QFETCH(int, maxPieces);
+    QFETCH(int, documents);
+    QRandomGenerator random(20261208u + quint32(maxPieces) + (wide ? 1u : 0u));
+    for (int round = 0; round < documents; ++round) {
+        const QString text = randomText(random, wide, maxPieces);
+        const QString word = randomWord(random, wide);
+        const bool matchCase = random.bounded(2) == 1;
+        const qint32 x = randomCount(random);
+        const qint32 y = randomCount(random);
+
+        const QStringList lines = Reference::cutLines(text);
+        QStringList cut;
+        for (const QStringView line : CutLines(text))
+            cut.append(line.toString());
+        QCOMPARE(cut, lines);
+        for (const QString& line : lines)
+            QCOMPARE(LineMatches(line, word, matchCase),
+                     Reference::lineMatches(line, word, matchCase));
+
+        compareAllModes(text, word, matchCase, x, y);
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << "round" << round << "text" << text.toUtf8().toPercentEncoding()
+                                 << "word" << word.toUtf8().toPercentEncoding() << "matchCase"
+                                 << matchCase << "x" << x << "y" << y;
+            return;
+        }
+    }
+}
+
+void TestReferenceExtractor::largeDocumentsAcrossSearchChunks() {
+    // Long stretches without the word, so the engine searches many units
+    // between hits; the words fall at random places, some across the points
+    // where the search pauses to yield.
+    QRandomGenerator random(77);
+    for (int round = 0; round < 6; ++round) {
+        QString text;
+        while (text.size() < 200'000) {
+            const int lineLength = random.bounded(0, 3000);
+            QString line(lineLength, u'x');
+            if (random.bounded(4) == 0 && lineLength > 4)
+                line.replace(random.bounded(lineLength - 3), 3, u"\u00C4bA"_s);
+            text += line + u"\r\n"_s;
+        }
+        compareAllModes(text, u"\u00E4Ba"_s, false, 2, 1);
+        compareAllModes(text, u"\u00C4bA"_s, true, 1, 3);
+        compareAllModes(text, u"x\r\nx"_s, true, 0, 0);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReferenceExtractor)
+#include "tst_referenceextractor.moc"
