@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tq::Windows1252 {
 
 namespace {
@@ -47,7 +51,31 @@ const char16_t* decodeTable() {
 
 void decodeInto(char16_t* out, const char* data, qsizetype size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype index = 0; index < size; ++index)
+    qsizetype index = 0;
+#if defined(__SSE2__)
+    // Every byte outside 0x80 to 0x9F is its own code point: widen sixteen
+    // at a time, and look those up one by one only where they occur.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shift = _mm_set1_epi8(char(0x80));
+    const __m128i rangeSize = _mm_set1_epi8(0x20);
+    for (; index + 16 <= size; index += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
+        // After the shift, 0x80 to 0x9F become 0 to 31 and all others fall
+        // below 0 or reach 32 and more, as signed bytes.
+        const __m128i shifted = _mm_add_epi8(block, shift);
+        const __m128i inRange = _mm_and_si128(_mm_cmplt_epi8(shifted, rangeSize),
+                                              _mm_cmpgt_epi8(shifted, _mm_set1_epi8(-1)));
+        if (_mm_movemask_epi8(inRange) != 0) {
+            for (qsizetype lane = index; lane < index + 16; ++lane)
+                out[lane] = DecodeTable[bytes[lane]];
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index + 8),
+                         _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; index < size; ++index)
         out[index] = DecodeTable[bytes[index]];
 }
 

@@ -1,5 +1,6 @@
 #include "WordFinder.h"
 
+#include "CandidateScan.h"
 #include "CaseFolding.h"
 #include "Windows1252.h"
 
@@ -8,52 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tq {
-
-namespace {
-
-#if defined(__SSE2__)
-// Lane-wise comparison of 16 bytes or 8 UTF-16 units at a time.
-template <class Unit> struct VectorOps;
-
-template <> struct VectorOps<char> {
-    static constexpr int Lanes = 16;
-    static __m128i splat(char unit) { return _mm_set1_epi8(unit); }
-    static __m128i equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
-    // One bit per lane.
-    static unsigned laneBits(__m128i mask) { return unsigned(_mm_movemask_epi8(mask)); }
-    static int laneOfBit(int bit) { return bit; }
-};
-
-template <> struct VectorOps<char16_t> {
-    static constexpr int Lanes = 8;
-    static __m128i splat(char16_t unit) { return _mm_set1_epi16(static_cast<short>(unit)); }
-    static __m128i equal(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
-    // One bit per lane: the low bit of each lane's two byte bits.
-    static unsigned laneBits(__m128i mask) { return unsigned(_mm_movemask_epi8(mask)) & 0x5555u; }
-    static int laneOfBit(int bit) { return bit / 2; }
-};
-
-template <class Unit> __m128i loadUnaligned(const Unit* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-
-// The units one position of the word may hold, each repeated over a register.
-template <int Members> struct Splats { __m128i values[Members]; };
-
-template <class Unit, int Members> __m128i equalsAny(__m128i block, const Splats<Members>& splats) {
-    __m128i any = VectorOps<Unit>::equal(block, splats.values[0]);
-    for (int index = 1; index < Members; ++index)
-        any = _mm_or_si128(any, VectorOps<Unit>::equal(block, splats.values[index]));
-    return any;
-}
-#endif
-
-} // namespace
 
 template <class Unit> WordFinder<Unit>::WordFinder(QStringView word, bool matchCase) {
     m_length = word.size();
@@ -143,29 +99,16 @@ template <class Unit>
 template <int Members>
 qsizetype WordFinder<Unit>::findFiltered(const Unit* data, qsizetype from, qsizetype to) const {
     qsizetype position = from;
-#if defined(__SSE2__)
-    using Ops = VectorOps<Unit>;
-    Splats<Members> firstSplats;
-    Splats<Members> lastSplats;
-    for (int index = 0; index < Members; ++index) {
-        // A set with fewer members repeats its first one.
-        firstSplats.values[index] = Ops::splat(m_first.members[index < m_first.count ? index : 0]);
-        lastSplats.values[index] = Ops::splat(m_last.members[index < m_last.count ? index : 0]);
-    }
-    const qsizetype lastOffset = m_length - 1;
-    for (; position + Ops::Lanes <= to; position += Ops::Lanes) {
-        const __m128i firstHits =
-            equalsAny<Unit, Members>(loadUnaligned(data + position), firstSplats);
-        const __m128i lastHits =
-            equalsAny<Unit, Members>(loadUnaligned(data + position + lastOffset), lastSplats);
-        unsigned bits = Ops::laneBits(_mm_and_si128(firstHits, lastHits));
-        while (bits != 0) {
-            const qsizetype candidate = position + Ops::laneOfBit(std::countr_zero(bits));
-            if (matchesAt(data + candidate))
-                return candidate;
-            bits &= bits - 1;
-        }
-    }
+#if defined(TQ_HAVE_CANDIDATE_SCAN)
+    const CandidateScan::Filter<Unit> filter{m_first.members.data(), m_first.count,
+                                             m_last.members.data(), m_last.count, m_length - 1};
+    const auto accept = [this, data](qsizetype candidate) { return matchesAt(data + candidate); };
+    static const bool wide = CandidateScan::hasWideVectors();
+    const qsizetype found =
+        wide ? CandidateScan::scan256<Unit, Members>(data, position, to, filter, accept)
+             : CandidateScan::scan128<Unit, Members>(data, position, to, filter, accept);
+    if (found >= 0)
+        return found;
 #endif
     for (; position < to; ++position) {
         if (matchesAt(data + position))
@@ -196,6 +139,12 @@ qsizetype WordFinder<Unit>::find(const Unit* data, qsizetype from, qsizetype to)
     }
     return -1;
 }
+
+#if defined(TQ_HAVE_CANDIDATE_SCAN)
+bool CandidateScan::hasWideVectors() {
+    return __builtin_cpu_supports("avx2");
+}
+#endif
 
 template class WordFinder<char>;
 template class WordFinder<char16_t>;
