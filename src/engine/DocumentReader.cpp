@@ -1,16 +1,13 @@
 #include "DocumentReader.h"
 
 #include "Failure.h"
+#include "LargePages.h"
 #include "Windows1252.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#endif
 
 namespace tq {
 
@@ -23,30 +20,11 @@ QString describe(const QString& problem, const QString& path) {
     return QStringLiteral("%1: %2").arg(problem, QDir::toNativeSeparators(path));
 }
 
-// Fresh memory costs a page fault per 4 KiB page on first touch, which for a
-// document of some hundred megabytes takes longer than reading it. Large
-// pages cut the number of faults by a factor of 512 where the system offers
-// them on request.
-void preferLargePages(QByteArray& buffer) {
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr qsizetype LargePage = 2 * 1024 * 1024;
-    if (buffer.size() < 2 * LargePage)
-        return;
-    const auto begin = reinterpret_cast<quintptr>(buffer.data());
-    const quintptr alignedBegin = (begin + LargePage - 1) & ~quintptr(LargePage - 1);
-    const quintptr alignedEnd = (begin + quintptr(buffer.size())) & ~quintptr(LargePage - 1);
-    if (alignedEnd > alignedBegin)
-        madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(buffer);
-#endif
-}
-
 // Reads the file to its end; a file that changed its length since it was
 // measured is read as it is now.
 QByteArray readWhole(QFile& file, qint64 expectedSize, const QString& path) {
     QByteArray bytes(expectedSize, Qt::Uninitialized);
-    preferLargePages(bytes);
+    preferLargePages(bytes.data(), bytes.size());
     qint64 done = 0;
     while (done < expectedSize) {
         const qint64 count = file.read(bytes.data() + done, expectedSize - done);

@@ -1,5 +1,6 @@
 #include "Extractors.h"
 
+#include "LargePages.h"
 #include "LineScan.h"
 #include "Windows1252.h"
 
@@ -38,6 +39,10 @@ public:
 
     void beginBlock() { m_blockHasLines = false; }
     void addLine(qsizetype begin, qsizetype end) {
+        if (end - begin > m_row.capacity()) {
+            m_row = QString(end - begin, Qt::Uninitialized);
+            tq::preferLargePages(m_row.data(), m_row.size() * qsizetype(sizeof(QChar)));
+        }
         m_row.resize(end - begin);
         tq::Windows1252::decodeInto(reinterpret_cast<char16_t*>(m_row.data()), m_data + begin,
                                     end - begin);
