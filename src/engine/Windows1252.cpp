@@ -45,10 +45,6 @@ char16_t toUnicode(unsigned char byte) {
     return DecodeTable[byte];
 }
 
-const char16_t* decodeTable() {
-    return DecodeTable.data();
-}
-
 void decodeInto(char16_t* out, const char* data, qsizetype size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     qsizetype index = 0;

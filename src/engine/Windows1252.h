@@ -17,9 +17,6 @@ inline QString decode(const QByteArray& bytes) {
 // The code point of one byte.
 char16_t toUnicode(unsigned char byte);
 
-// The code points of all 256 bytes, indexed by byte.
-const char16_t* decodeTable();
-
 // Decodes size bytes into out, which has room for size characters.
 void decodeInto(char16_t* out, const char* data, qsizetype size);
 
