@@ -5,7 +5,6 @@
 #include "Windows1252.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <type_traits>
 
