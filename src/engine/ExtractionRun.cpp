@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "DocumentReader.h"
+#include "Failure.h"
 #include "GuardedProcedure.h"
 #include "ModeList.h"
 #include "YieldPoint.h"

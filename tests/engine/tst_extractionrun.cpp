@@ -1,0 +1,262 @@
+#include "engine/ExtractionRun.h"
+#include "engine/Failure.h"
+#include "engine/GuardedProcedure.h"
+#include "engine/ModeList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+using ExtractState::ModeCaptions;
+
+namespace {
+
+struct Report {
+    int line;
+    QString description;
+};
+
+class RecordingReporter : public tq::FailureReporter {
+public:
+    void reportFailure(const QString& procedure, int line, const QString& description) override {
+        QCOMPARE(procedure, QStringLiteral("Quarrier.Form1.PushButton3_Click"));
+        reports.append({line, description});
+    }
+    QList<int> lines() const {
+        QList<int> result;
+        for (const Report& r : reports)
+            result << r.line;
+        return result;
+    }
+    QList<Report> reports;
+};
+
+// The windows as the run sees them, with hooks to act in the middle of a run.
+class FakeView : public tq::RunView, public ExtractState::RowSink {
+public:
+    QStringList files;
+    QString word = QStringLiteral("key");
+    bool caseMatters = true;
+    QString mode = ModeCaptions().at(1);
+    QString x = QStringLiteral("1");
+    QString y = QStringLiteral("1");
+
+    QStringList rows;
+    QStringList events;
+    double progressValue = -1;
+    QString progressText;
+    bool busy = false;
+    std::function<void(int)> onFilePath;
+    std::function<void(const QString&)> onRow;
+
+    int fileCount() const override { return int(files.size()); }
+    QString filePath(int position) const override {
+        if (onFilePath)
+            onFilePath(position);
+        if (position < 1 || position > files.size())
+            throw tq::Failure(QStringLiteral("Index out of bounds"));
+        return files.at(position - 1);
+    }
+    QString searchWord() const override { return word; }
+    bool matchCase() const override { return caseMatters; }
+    QString modeCaption() const override { return mode; }
+    QString linesAboveText() const override { return x; }
+    QString linesBelowText() const override { return y; }
+    ExtractState::RowSink& results() override { return *this; }
+    void appendRow(QStringView row) override {
+        rows << row.toString();
+        if (onRow)
+            onRow(rows.last());
+    }
+    void setProgressValue(double percent) override { progressValue = percent; }
+    void setProgressText(const QString& text) override { progressText = text; }
+    void setBusyPointer(bool on) override { busy = on; }
+    void showResultsWindow() override { events << QStringLiteral("show results"); }
+    void hideMainWindow() override { events << QStringLiteral("hide main"); }
+    void showNoFilesMessage() override { events << QStringLiteral("No files added."); }
+};
+
+const QByteArray SixLines = "alpha\r\nkey one\r\n\r\nkey two\r\nbeta\r\nkey three";
+
+} // namespace
+
+class ExtractionRunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void rowsOfEachMode_data();
+    void rowsOfEachMode();
+    void emptyListSaysSoAndChangesNothing();
+    void noMatchStillShowsResults();
+    void missingFileAddsNothingSilently();
+    void progressWhileTheThirdOfTenFilesRuns();
+    void optionChangedDuringARunAppliesFromTheNextFile();
+    void failingFileIsReportedAndTheRunGoesOn();
+    void clearedListDuringARunReportsAndFinishes();
+    void lineFeedInsideARowStaysInTheRow();
+
+private:
+    QString makeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write test file");
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+void ExtractionRunTest::rowsOfEachMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QStringList>("rows");
+    const QString e;
+    const QString a = QStringLiteral("alpha"), k1 = QStringLiteral("key one"),
+                  k2 = QStringLiteral("key two"), b = QStringLiteral("beta"),
+                  k3 = QStringLiteral("key three");
+    QTest::newRow("entire line") << 1 << QString() << QStringList{k1, e, k2, e, k3, e};
+    QTest::newRow("1 line above") << 2 << QString() << QStringList{a, k1, e, k2, e, b, k3, e};
+    QTest::newRow("x=2 y=1") << 0 << QStringLiteral("2")
+                             << QStringList{a, k1, e, k1, k2, b, e, k2, b, k3, e};
+    QTest::newRow("x=2.5 rounds to even")
+        << 0 << QStringLiteral("2.5") << QStringList{a, k1, e, k1, k2, b, e, k2, b, k3, e};
+    QTest::newRow("1st line below: empty blocks add nothing")
+        << 10 << QString() << QStringList{b, e};
+    QTest::newRow("2nd line below") << 11 << QString() << QStringList{k2, e, k3, e};
+}
+
+void ExtractionRunTest::rowsOfEachMode() {
+    QFETCH(int, mode);
+    QFETCH(QString, x);
+    QFETCH(QStringList, rows);
+    RecordingReporter reporter;
+    FakeView view;
+    view.files = {makeFile(QStringLiteral("six.txt"), SixLines)};
+    view.mode = ModeCaptions().at(mode);
+    if (!x.isEmpty())
+        view.x = x;
+
+    tq::RunExtraction(view, reporter);
+
+    QCOMPARE(view.rows, rows);
+    QCOMPARE(view.events,
+             (QStringList{QStringLiteral("show results"), QStringLiteral("hide main")}));
+    QCOMPARE(view.progressText, QStringLiteral("Progress Bar"));
+    QCOMPARE(view.progressValue, 0.0);
+    QVERIFY(!view.busy);
+    QVERIFY(reporter.reports.isEmpty());
+}
+
+void ExtractionRunTest::emptyListSaysSoAndChangesNothing() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.rows = {QStringLiteral("earlier row")};
+
+    tq::RunExtraction(view, reporter);
+
+    QCOMPARE(view.events, QStringList{QStringLiteral("No files added.")});
+    QCOMPARE(view.rows, QStringList{QStringLiteral("earlier row")});
+    QCOMPARE(view.progressValue, -1.0);
+    QVERIFY(view.progressText.isEmpty());
+}
+
+void ExtractionRunTest::noMatchStillShowsResults() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.files = {makeFile(QStringLiteral("none.txt"), "nothing here\r\n")};
+    view.rows = {QStringLiteral("kept")};
+    tq::RunExtraction(view, reporter);
+    QCOMPARE(view.rows, QStringList{QStringLiteral("kept")});
+    QCOMPARE(view.events,
+             (QStringList{QStringLiteral("show results"), QStringLiteral("hide main")}));
+}
+
+void ExtractionRunTest::missingFileAddsNothingSilently() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.files = {m_dir.filePath(QStringLiteral("gone.txt")),
+                  makeFile(QStringLiteral("one.txt"), "key\r\n")};
+    tq::RunExtraction(view, reporter);
+    QCOMPARE(view.rows, (QStringList{QStringLiteral("key"), QString()}));
+    QVERIFY(reporter.reports.isEmpty());
+}
+
+void ExtractionRunTest::progressWhileTheThirdOfTenFilesRuns() {
+    RecordingReporter reporter;
+    FakeView view;
+    for (int i = 0; i < 10; ++i)
+        view.files << makeFile(QStringLiteral("f%1.txt").arg(i), "key\r\n");
+    QString textAtThird;
+    double valueAtThird = 0;
+    bool busyAtThird = false;
+    view.onFilePath = [&](int position) {
+        if (position == 3) {
+            textAtThird = view.progressText;
+            valueAtThird = view.progressValue;
+            busyAtThird = view.busy;
+        }
+    };
+    tq::RunExtraction(view, reporter);
+    QCOMPARE(textAtThird, QStringLiteral("Please wait.. Processing file 3 of 10"));
+    QCOMPARE(valueAtThird, 30.0);
+    QVERIFY(busyAtThird);
+    QCOMPARE(view.rows.size(), 20);
+}
+
+void ExtractionRunTest::optionChangedDuringARunAppliesFromTheNextFile() {
+    RecordingReporter reporter;
+    FakeView view;
+    const QString path = makeFile(QStringLiteral("six.txt"), SixLines);
+    view.files = {path, path};
+    view.onRow = [&](const QString&) {
+        view.mode = ModeCaptions().at(10); // 1st line below
+        view.word = QStringLiteral("alpha");
+    };
+    tq::RunExtraction(view, reporter);
+    QCOMPARE(view.rows,
+             (QStringList{QStringLiteral("key one"), QString(), QStringLiteral("key two"),
+                          QString(), QStringLiteral("key three"), QString(),
+                          QStringLiteral("key one"), QString()}));
+}
+
+void ExtractionRunTest::failingFileIsReportedAndTheRunGoesOn() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.files = {makeFile(QStringLiteral("a.txt"), "key a\r\n"),
+                  makeFile(QStringLiteral("b.txt"), "key b\r\n")};
+    view.mode = ModeCaptions().at(0);
+    view.onFilePath = [&](int position) {
+        view.x = position == 1 ? QStringLiteral("many") : QStringLiteral("0");
+    };
+    tq::RunExtraction(view, reporter);
+    QCOMPARE(reporter.lines(), QList<int>{166});
+    QCOMPARE(reporter.reports.first().description, QStringLiteral("Type mismatch"));
+    QCOMPARE(view.rows, (QStringList{QStringLiteral("key b"), QString()}));
+}
+
+void ExtractionRunTest::clearedListDuringARunReportsAndFinishes() {
+    RecordingReporter reporter;
+    FakeView view;
+    const QString path = makeFile(QStringLiteral("k.txt"), "key\r\n");
+    view.files = {path, path, path};
+    view.onRow = [&](const QString&) { view.files.clear(); };
+    tq::RunExtraction(view, reporter);
+    // Files 2 and 3 are gone: their progress and path steps fail.
+    QCOMPARE(reporter.lines(), (QList<int>{108, 114, 108, 114}));
+    QCOMPARE(view.rows, (QStringList{QStringLiteral("key"), QString()}));
+    QCOMPARE(view.events,
+             (QStringList{QStringLiteral("show results"), QStringLiteral("hide main")}));
+}
+
+void ExtractionRunTest::lineFeedInsideARowStaysInTheRow() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.files = {makeFile(QStringLiteral("lf.txt"), "a\nkey\nb\r\nc")};
+    tq::RunExtraction(view, reporter);
+    QCOMPARE(view.rows, (QStringList{QStringLiteral("a\nkey\nb"), QString()}));
+}
+
+QTEST_GUILESS_MAIN(ExtractionRunTest)
+#include "tst_extractionrun.moc"
