@@ -78,7 +78,11 @@ QString Document::text() const {
 
 bool FileExists(const QString& path) {
     try {
-        return !path.isEmpty() && QFileInfo(path).lastModified().isValid();
+        // No file system holds a name with a NUL character.
+        if (path.isEmpty() || path.contains(QChar(u'\0')))
+            return false;
+        const QFileInfo info(path);
+        return info.exists() && info.lastModified().isValid();
     } catch (...) {
         return false;
     }

@@ -170,8 +170,6 @@ void TestDocumentReader::fileExistsNeverFails_data() {
 void TestDocumentReader::fileExistsNeverFails() {
     QFETCH(QString, path);
     QFETCH(bool, exists);
-    if (path.contains(QChar(0)))
-        QTest::ignoreMessage(QtWarningMsg, "Broken filename passed to function");
     QCOMPARE(tq::FileExists(path), exists);
 }
 
