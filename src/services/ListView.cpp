@@ -5,6 +5,7 @@
 #include "RowModel.h"
 #include "engine/Failure.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 
 namespace tq {
@@ -163,6 +164,14 @@ void ListView::flushAppends() {
 
 qsizetype ListView::reservedTextBytes() const {
     return m_model->reservedTextBytes();
+}
+
+void ListView::doItemsLayout() {
+    // The model spaces its announcements of appended rows by this duration.
+    QElapsedTimer timer;
+    timer.start();
+    QTreeView::doItemsLayout();
+    m_model->setLayoutDuration(timer.nsecsElapsed());
 }
 
 void ListView::showPointer() {

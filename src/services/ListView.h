@@ -73,6 +73,8 @@ public:
     // Bytes held for the rows' texts; for measurements.
     qsizetype reservedTextBytes() const;
 
+    void doItemsLayout() override;
+
 private:
     void showPointer();
     qsizetype rowIndex(int position) const;

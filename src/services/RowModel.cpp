@@ -4,7 +4,10 @@
 
 namespace tq {
 
-RowModel::RowModel(QObject* parent) : QAbstractItemModel(parent) {}
+RowModel::RowModel(QObject* parent) : QAbstractItemModel(parent) {
+    m_announceTimer.setSingleShot(true);
+    connect(&m_announceTimer, &QTimer::timeout, this, &RowModel::announceAppends);
+}
 
 void RowModel::addColumn(const QString& header) {
     const int column = headerCount();
@@ -17,11 +20,27 @@ void RowModel::appendRow(QStringView text) {
     m_store.append(text);
     if (!m_announceQueued) {
         m_announceQueued = true;
-        QMetaObject::invokeMethod(this, &RowModel::announceAppends, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &RowModel::announceWhenDue, Qt::QueuedConnection);
     }
 }
 
+void RowModel::announceWhenDue() {
+    if (!m_announceQueued)
+        return; // another change announced the rows meanwhile
+    const qint64 distance = LayoutShare * m_layoutNanoseconds;
+    const qint64 waited =
+        m_sinceAnnouncement.isValid() ? m_sinceAnnouncement.nsecsElapsed() : distance;
+    if (waited >= distance) {
+        announceAppends();
+        return;
+    }
+    constexpr qint64 NanosecondsPerMillisecond = 1'000'000;
+    m_announceTimer.start(static_cast<int>((distance - waited + NanosecondsPerMillisecond - 1) /
+                                           NanosecondsPerMillisecond));
+}
+
 void RowModel::announceAppends() {
+    m_announceTimer.stop();
     m_announceQueued = false;
     const qsizetype total = m_store.size();
     if (m_announced == total)
@@ -29,6 +48,7 @@ void RowModel::announceAppends() {
     beginInsertRows({}, static_cast<int>(m_announced), static_cast<int>(total - 1));
     m_announced = total;
     endInsertRows();
+    m_sinceAnnouncement.start();
 }
 
 void RowModel::setText(qsizetype row, const QString& text) {

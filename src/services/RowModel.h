@@ -3,7 +3,9 @@
 #include "RowStore.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <map>
 
 namespace tq {
@@ -15,6 +17,10 @@ namespace tq {
 // the first append after an announcement queues one call that announces all
 // rows appended until it runs, so a long run of appends shows up at the next
 // yield point with one insertion. Any other change announces them first.
+//
+// A tree view lays out all its rows again after each insertion. So that a
+// visible list of millions of rows does not spend its time laying out, the
+// announcements keep a distance of a few times the last layout's duration.
 class RowModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -29,6 +35,8 @@ public:
     void appendRow(QStringView text);
     // Announces the rows appended since the last announcement.
     void announceAppends();
+    // How long the view took to lay out the rows last time.
+    void setLayoutDuration(qint64 nanoseconds) { m_layoutNanoseconds = nanoseconds; }
 
     QString text(qsizetype row) const { return m_store.text(row); }
     qsizetype textLength(qsizetype row) const { return m_store.length(row); }
@@ -58,13 +66,20 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    void announceWhenDue();
     void emitCheckChanged(qsizetype first, qsizetype last);
+
+    // Laying out takes at most a fifth of the time while rows come in.
+    static constexpr qint64 LayoutShare = 4;
 
     RowStore m_store;
     QStringList m_headers;
     std::map<qsizetype, QStringList> m_subItems;
     qsizetype m_announced = 0;
     bool m_announceQueued = false;
+    QTimer m_announceTimer;
+    QElapsedTimer m_sinceAnnouncement;
+    qint64 m_layoutNanoseconds = 0;
     bool m_checkable = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "engine/Failure.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tq {
 
@@ -19,6 +21,17 @@ bool fitsLatin1(QStringView text) {
 
 } // namespace
 
+RowStore::Chunk::Chunk(quint32 capacity)
+    : m_bytes(static_cast<char*>(BulkMemory::allocate(capacity))), m_capacity(capacity) {}
+
+RowStore::Chunk::Chunk(Chunk&& other) noexcept
+    : used(other.used), m_bytes(std::exchange(other.m_bytes, nullptr)),
+      m_capacity(other.m_capacity) {}
+
+RowStore::Chunk::~Chunk() {
+    BulkMemory::release(m_bytes, m_capacity);
+}
+
 void RowStore::append(QStringView text) {
     m_rows.push_back(place(text));
 }
@@ -28,7 +41,7 @@ QString RowStore::text(qsizetype row) const {
     const quint32 length = entry.lengthAndFlags & LengthMask;
     if (length == 0)
         return {};
-    const char* bytes = m_chunks[entry.chunk].bytes.get() + entry.offset;
+    const char* bytes = m_chunks[entry.chunk].bytes() + entry.offset;
     if (!(entry.lengthAndFlags & WideBit))
         return QString::fromLatin1(bytes, length);
     QString wide(length, Qt::Uninitialized);
@@ -74,7 +87,7 @@ void RowStore::remove(qsizetype row) {
 }
 
 void RowStore::clear() {
-    m_rows = std::vector<Row>();
+    m_rows = decltype(m_rows)();
     m_chunks = std::vector<Chunk>();
     m_openChunk = 0;
     m_reservedBytes = 0;
@@ -105,27 +118,31 @@ char* RowStore::reserve(quint32 bytes, quint32 alignment, Row& row) {
     // A long text gets a buffer of its own, so that the shared ones waste
     // little at their ends.
     if (bytes > ChunkBytes / 4) {
-        Chunk own{std::make_unique_for_overwrite<char[]>(bytes), bytes, bytes};
-        m_chunks.push_back(std::move(own));
+        m_chunks.emplace_back(bytes);
+        m_chunks.back().used = bytes;
         m_reservedBytes += bytes;
         row.chunk = static_cast<quint32>(m_chunks.size() - 1);
         row.offset = 0;
-        return m_chunks.back().bytes.get();
+        return m_chunks.back().bytes();
     }
     auto alignedUse = [alignment](const Chunk& chunk) {
         return (chunk.used + alignment - 1) & ~(alignment - 1);
     };
-    if (m_chunks.empty() || alignedUse(m_chunks[m_openChunk]) + bytes > ChunkBytes) {
-        m_chunks.push_back(
-            Chunk{std::make_unique_for_overwrite<char[]>(ChunkBytes), 0, ChunkBytes});
-        m_reservedBytes += ChunkBytes;
+    if (m_chunks.empty() ||
+        alignedUse(m_chunks[m_openChunk]) + bytes > m_chunks[m_openChunk].capacity()) {
+        // Each new buffer is as large as all before it, within bounds: a short
+        // list holds little, a long one needs few buffers.
+        const auto capacity = static_cast<quint32>(
+            std::clamp<qsizetype>(m_reservedBytes, FirstChunkBytes, ChunkBytes));
+        m_chunks.emplace_back(capacity);
+        m_reservedBytes += capacity;
         m_openChunk = static_cast<quint32>(m_chunks.size() - 1);
     }
     Chunk& open = m_chunks[m_openChunk];
     row.chunk = m_openChunk;
     row.offset = alignedUse(open);
     open.used = row.offset + bytes;
-    return open.bytes.get() + row.offset;
+    return open.bytes() + row.offset;
 }
 
 quint32 RowStore::byteSize(const Row& row) {
@@ -151,7 +168,7 @@ void RowStore::compactIfWasteful() {
         const quint32 bytes = byteSize(row);
         if (bytes == 0)
             continue;
-        const char* source = old[row.chunk].bytes.get() + row.offset;
+        const char* source = old[row.chunk].bytes() + row.offset;
         char* target = reserve(bytes, row.lengthAndFlags & WideBit ? 2 : 1, row);
         std::memcpy(target, source, bytes);
     }

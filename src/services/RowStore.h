@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BulkMemory.h"
+
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -38,15 +40,27 @@ private:
         quint32 offset;
         quint32 lengthAndFlags;
     };
-    struct Chunk {
-        std::unique_ptr<char[]> bytes;
+    // One text buffer; rows point into it.
+    class Chunk {
+    public:
+        explicit Chunk(quint32 capacity);
+        Chunk(Chunk&& other) noexcept;
+        Chunk& operator=(Chunk&&) = delete;
+        ~Chunk();
+        char* bytes() const { return m_bytes; }
+        quint32 capacity() const { return m_capacity; }
         quint32 used = 0;
-        quint32 capacity = 0;
+
+    private:
+        char* m_bytes;
+        quint32 m_capacity;
     };
     static constexpr quint32 WideBit = 1u << 31;
     static constexpr quint32 CheckedBit = 1u << 30;
     static constexpr quint32 LengthMask = CheckedBit - 1;
-    static constexpr quint32 ChunkBytes = 1u << 20;
+    // Shared buffers grow with the list from the first size to the last.
+    static constexpr quint32 FirstChunkBytes = 1u << 16;
+    static constexpr quint32 ChunkBytes = 1u << 21;
 
     Row place(QStringView text);
     char* reserve(quint32 bytes, quint32 alignment, Row& row);
@@ -54,7 +68,7 @@ private:
     void releaseText(const Row& row);
     void compactIfWasteful();
 
-    std::vector<Row> m_rows;
+    std::vector<Row, BulkAllocator<Row>> m_rows;
     std::vector<Chunk> m_chunks;
     quint32 m_openChunk = 0; // the chunk short texts are appended to
     qsizetype m_reservedBytes = 0;
