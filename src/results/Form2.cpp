@@ -2,6 +2,7 @@
 
 #include "ResultsFileWriter.h"
 #include "engine/DocumentReader.h"
+#include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"

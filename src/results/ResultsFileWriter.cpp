@@ -5,6 +5,7 @@
 #include "engine/GuardedProcedure.h"
 #include "engine/YieldPoint.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>

@@ -3,6 +3,8 @@
 #include "Form2.h"
 #include "services/ListView.h"
 
+#include <QPushButton>
+
 namespace tq {
 
 ResultsWindowLink::ResultsWindowLink(QWidget* mainWindow) : m_mainWindow(mainWindow) {}

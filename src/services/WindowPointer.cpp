@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
 #include <QtEndian>
@@ -56,12 +57,18 @@ void WindowPointer::watchBackground(QWidget& area) {
 }
 
 bool WindowPointer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        const QVariant role = watched->property("tqPointerRole");
-        if (role.isValid())
-            hover(role.toInt());
-    }
-    return QObject::eventFilter(watched, event);
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter)
+        return QObject::eventFilter(watched, event);
+    const QVariant role = watched->property("tqPointerRole");
+    if (!role.isValid())
+        return QObject::eventFilter(watched, event);
+    hover(role.toInt());
+    // A button ignores moves while no mouse button is down, and Qt then hands
+    // the move on to the window behind it, whose rule would show the arrow
+    // over the button. Such a move ends at the button.
+    if (role.toInt() == Pointer::Custom && event->type() == QEvent::MouseMove)
+        return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+    return false;
 }
 
 void WindowPointer::hover(int value) {

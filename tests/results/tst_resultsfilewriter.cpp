@@ -1,0 +1,188 @@
+#include "results/ResultsFileWriter.h"
+#include "services/MemoryList.h"
+#include "support/ScriptedPlatform.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tq::MemoryList;
+using tq::test::ScriptedPlatform;
+using tq::test::ScriptedScope;
+
+struct Row {
+    QStringList cells;
+    bool ticked = false;
+};
+Q_DECLARE_METATYPE(Row)
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray blanks(int count) {
+    return QByteArray(count, ' ');
+}
+
+QByteArray utf16le(const QString& text) {
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QStringList reportedLines(const ScriptedPlatform& platform) {
+    QStringList lines;
+    for (const auto& message : platform.messages()) {
+        if (message.title != QStringLiteral("Application Error"))
+            continue;
+        const qsizetype at = message.text.indexOf(QStringLiteral("at line "));
+        lines << message.text.mid(at + 8).section(u'\r', 0, 0);
+    }
+    return lines;
+}
+
+} // namespace
+
+class ResultsFileWriterTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writesPaddedTable_data();
+    void writesPaddedTable();
+    void folderThatDoesNotExistIsReportedAtOpenAndWrite();
+    void replacesAnExistingFileWhole();
+    void writesThroughASymbolicLink();
+    void switchesToUtf16WhenACharacterDoesNotFit();
+};
+
+void ResultsFileWriterTest::writesPaddedTable_data() {
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString seventeen = QStringLiteral("seventeen chars!!");
+    QTest::newRow("ticked, empty ticked, long unticked")
+        << QStringList{QStringLiteral("Results")}
+        << QList<Row>{{{QStringLiteral("alpha")}, true}, {{QString()}, true}, {{seventeen}, false}}
+        << QByteArray("Results" + blanks(10) + "\t\r\n" + "alpha" + blanks(12) + "\t\r\n" +
+                      blanks(17) + "\t\r\n");
+    QTest::newRow("nothing ticked: header alone, widened by every row")
+        << QStringList{QStringLiteral("Results")}
+        << QList<Row>{{{QStringLiteral("a")}, false}, {{QStringLiteral("abcdefghij")}, false}}
+        << QByteArray("Results" + blanks(3) + "\t\r\n");
+    QTest::newRow("empty list") << QStringList{QStringLiteral("Results")} << QList<Row>{}
+                                << QByteArray("Results\t\r\n");
+    QTest::newRow("row exactly as long as its column")
+        << QStringList{QStringLiteral("Results")} << QList<Row>{{{QStringLiteral("exactly")}, true}}
+        << QByteArray("Results\t\r\nexactly\t\r\n");
+    QTest::newRow("line feed inside a row counts as one character")
+        << QStringList{QStringLiteral("R")} << QList<Row>{{{QStringLiteral("a\nb")}, true}}
+        << QByteArray("R  \t\r\na\nb\t\r\n");
+    QTest::newRow("several columns, missing sub-items empty")
+        << QStringList{QStringLiteral("Name"), QStringLiteral("Size")}
+        << QList<Row>{{{QStringLiteral("a.txt"), QStringLiteral("10")}, true},
+                      {{QStringLiteral("longer.log")}, true},
+                      {{QStringLiteral("x"), QStringLiteral("123456")}, false}}
+        << QByteArray("Name" + blanks(6) + "\tSize" + blanks(2) + "\t\r\n" + "a.txt" + blanks(5) +
+                      "\t10" + blanks(4) + "\t\r\n" + "longer.log\t" + blanks(6) + "\t\r\n");
+    QTest::newRow("Windows-1252 letters stay single bytes")
+        << QStringList{QStringLiteral("R")}
+        << QList<Row>{{{QStringLiteral("caf\u00e9 \u20ac5")}, true}}
+        << QByteArray("R" + blanks(6) +
+                      "\t\r\ncaf\xe9 \x80"
+                      "5\t\r\n");
+}
+
+void ResultsFileWriterTest::writesPaddedTable() {
+    QFETCH(QStringList, headers);
+    QFETCH(QList<Row>, rows);
+    QFETCH(QByteArray, expected);
+    ScriptedScope scope;
+    QTemporaryDir dir;
+    MemoryList list(headers);
+    for (const Row& row : rows)
+        list.appendItem(row.cells, row.ticked);
+    const QString path = dir.filePath(QStringLiteral("results.txt"));
+
+    Main::SaveListviewProperlySpaced(list, path);
+
+    QCOMPARE(readAll(path), expected);
+    QVERIFY(scope.platform().messages().isEmpty());
+}
+
+void ResultsFileWriterTest::folderThatDoesNotExistIsReportedAtOpenAndWrite() {
+    ScriptedScope scope;
+    QTemporaryDir dir;
+    MemoryList list({QStringLiteral("Results")});
+    list.appendItem({QStringLiteral("row")}, true);
+    const QString path = dir.filePath(QStringLiteral("missing/results.txt"));
+
+    Main::SaveListviewProperlySpaced(list, path);
+
+    QCOMPARE(reportedLines(scope.platform()),
+             (QStringList{QStringLiteral("178"), QStringLiteral("180")}));
+    QVERIFY(scope.platform().messages().first().text.contains(
+        QStringLiteral("in Quarrier.Main.SaveListviewProperlySpaced ")));
+    QVERIFY(!QFile::exists(path));
+}
+
+void ResultsFileWriterTest::replacesAnExistingFileWhole() {
+    ScriptedScope scope;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("results.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(1000, 'x'));
+    }
+    MemoryList list({QStringLiteral("Results")});
+    list.appendItem({QStringLiteral("new")}, true);
+
+    Main::SaveListviewProperlySpaced(list, path);
+
+    QCOMPARE(readAll(path), QByteArray("Results\t\r\nnew" + blanks(4) + "\t\r\n"));
+}
+
+void ResultsFileWriterTest::writesThroughASymbolicLink() {
+    ScriptedScope scope;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.txt"));
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QVERIFY(QFile::link(target, link));
+    MemoryList list({QStringLiteral("Results")});
+
+    Main::SaveListviewProperlySpaced(list, link);
+
+    QCOMPARE(readAll(target), QByteArray("Results\t\r\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void ResultsFileWriterTest::switchesToUtf16WhenACharacterDoesNotFit() {
+    ScriptedScope scope;
+    QTemporaryDir dir;
+    MemoryList list({QStringLiteral("Results")});
+    list.appendItem({QStringLiteral("caf\u00e9")}, true);
+    list.appendItem({QStringLiteral("\u03a9 ohm")}, true);
+    list.appendItem({QStringLiteral("\u20ac")}, true);
+    const QString path = dir.filePath(QStringLiteral("results.txt"));
+
+    Main::SaveListviewProperlySpaced(list, path);
+
+    const QString text =
+        QStringLiteral("Results\t\r\ncaf\u00e9   \t\r\n\u03a9 ohm  \t\r\n\u20ac      \t\r\n");
+    QCOMPARE(readAll(path), utf16le(text));
+    QCOMPARE(tq::EncodeResultsText(QStringLiteral("\u00e9\u20ac")), QByteArray("\xe9\x80"));
+}
+
+QTEST_MAIN(ResultsFileWriterTest)
+#include "tst_resultsfilewriter.moc"
