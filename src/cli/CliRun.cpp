@@ -34,6 +34,12 @@ private:
     int m_failures = 0;
 };
 
+// "path: problem", unless the problem already names the path.
+QString DescribeFileFailure(const QString& path, const QString& description) {
+    const QString shown = QDir::toNativeSeparators(path);
+    return description.contains(shown) ? description : shown + QStringLiteral(": ") + description;
+}
+
 // Feeds the rows of every file into the sink. Returns false when some path
 // could not be read; the others are still extracted.
 bool ExtractFiles(const CliOptions& options, ExtractState::RowSink& sink) {
@@ -45,8 +51,7 @@ bool ExtractFiles(const CliOptions& options, ExtractState::RowSink& sink) {
         try {
             files = InputFilesOf(argument, pattern);
         } catch (const Failure& failure) {
-            PrintError(QDir::toNativeSeparators(argument) + QStringLiteral(": ") +
-                       failure.description());
+            PrintError(DescribeFileFailure(argument, failure.description()));
             allRead = false;
         }
         for (const QString& path : files) {
@@ -54,12 +59,11 @@ bool ExtractFiles(const CliOptions& options, ExtractState::RowSink& sink) {
                 const Document document = ReadDocumentData(path);
                 ExtractState::ExtractRows(document, window, options.word, options.matchCase, sink);
             } catch (const Failure& failure) {
-                PrintError(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                           failure.description());
+                PrintError(DescribeFileFailure(path, failure.description()));
                 allRead = false;
             } catch (const std::bad_alloc&) {
-                PrintError(QDir::toNativeSeparators(path) +
-                           QStringLiteral(": not enough memory to read it"));
+                PrintError(
+                    DescribeFileFailure(path, QStringLiteral("not enough memory to read it")));
                 allRead = false;
             }
         }

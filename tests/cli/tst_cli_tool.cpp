@@ -234,17 +234,31 @@ void TestCliTool::missingFilesAddNothingSilently() {
 }
 
 void TestCliTool::unreadableFileIsNamedAndTheRestGoesOn() {
-    const QString locked = writeFile(m_dir, QStringLiteral("locked.txt"), "key locked");
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    if (QFile probe(locked); probe.open(QIODevice::ReadOnly))
-        QSKIP("Running with rights that read any file; nothing can be refused here.");
+    // A file without read rights, or, where the tests run with rights that
+    // read anything, a write-only kernel attribute that nobody may read.
+    QString refused = writeFile(m_dir, QStringLiteral("locked.txt"), "key locked");
+    QVERIFY(QFile::setPermissions(refused, QFileDevice::Permissions()));
+    const QStringList candidates = {refused, QStringLiteral("/sys/bus/pci/rescan"),
+                                    QStringLiteral("/sys/bus/platform/drivers_probe"),
+                                    QStringLiteral("/sys/bus/cpu/drivers_probe")};
+    refused.clear();
+    for (const QString& candidate : candidates) {
+        QFile probe(candidate);
+        if (probe.exists() && probe.size() > 0 && !probe.open(QIODevice::ReadOnly)) {
+            refused = candidate;
+            break;
+        }
+    }
+    if (refused.isEmpty())
+        QSKIP("No file here refuses to be read.");
 
     const ToolResult result =
-        runTool({QStringLiteral("-w"), QStringLiteral("key"), locked, m_sixLines});
+        runTool({QStringLiteral("-w"), QStringLiteral("key"), refused, m_sixLines});
     QCOMPARE(result.out, rowsOf({{1}, {3}, {5}}));
     QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.startsWith("textquarry-cli: "), result.err.constData());
     QCOMPARE(result.err.count('\n'), 1);
-    QVERIFY2(result.err.contains("locked.txt"), result.err.constData());
+    QCOMPARE(result.err.count(QDir::toNativeSeparators(refused).toUtf8()), 1);
 }
 
 void TestCliTool::foldersAreWalkedLevelByLevel_data() {
