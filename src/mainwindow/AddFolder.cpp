@@ -4,8 +4,11 @@
 #include "services/Platform.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace AddFolder {
 
@@ -13,6 +16,12 @@ namespace {
 
 bool endsInSeparator(const QString& folder) {
     return folder.endsWith(QDir::separator()) || folder.endsWith(u'/');
+}
+
+// Listing order: by name without case, then with case so the order is fixed.
+bool nameOrder(const QString& left, const QString& right) {
+    const int order = left.compare(right, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : left < right;
 }
 
 // The identity of a folder on disk, so that a folder reached again through a
@@ -27,8 +36,13 @@ void appendSubfolders(const QString& parent, QSet<QString>& visited, QStringList
     tq::yieldPoint();
     // Without QDir::Hidden and QDir::System, hidden folders are not listed. A
     // folder that cannot be read lists nothing, so the walk goes on past it.
-    const QStringList names =
-        QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QDirIterator entries(parent, QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList names;
+    while (entries.hasNext()) {
+        entries.next();
+        names.append(entries.fileName());
+    }
+    std::sort(names.begin(), names.end(), nameOrder);
     for (const QString& name : names) {
         tq::yieldPoint();
         if (name.contains(u'?'))
@@ -78,17 +92,25 @@ void CollectSubfolders(QStringList& folders, bool recurse) {
 }
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
-    // "*.*" means every file, also one without a dot in its name.
-    const QString filter = pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
-    // Name filters compare without case unless QDir::CaseSensitive is given.
+    // "*" and "*.*" mean every file, also one without a dot in its name; any
+    // other pattern is one wildcard (not split at blanks or semicolons),
+    // compared without case.
+    const bool everyName = pattern == QLatin1String("*") || pattern == QLatin1String("*.*");
+    const QRegularExpression wildcard =
+        everyName ? QRegularExpression()
+                  : QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
     // Without QDir::System, pipes, sockets, devices and broken links are left
     // out: reading one of them would block or fail.
-    // The pattern is one filter, not split at blanks or semicolons.
-    QDir dir(folder);
-    dir.setNameFilters({filter});
-    dir.setFilter(QDir::Files | QDir::Hidden);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    return dir.entryList();
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden);
+    QStringList names;
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (everyName || wildcard.match(name).hasMatch())
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(), nameOrder);
+    return names;
 }
 
 QString WithFinalSeparator(const QString& folder) {
