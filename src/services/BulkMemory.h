@@ -6,11 +6,11 @@
 namespace tq {
 
 // Memory for large buffers that are filled straight away (the list's text
-// buffers and row records). Where the system allows it the pages are mapped
-// in one call when the block is taken: touching fresh pages one at a time
-// costs far more, on virtual machines about 17 microseconds a page, which
-// would make filling a list of two million rows take seconds. Small blocks
-// come from the ordinary heap.
+// buffers and row records). Where the system allows it, large blocks are
+// backed by huge pages and mapped in one call when taken: touching fresh
+// pages one at a time costs far more, on virtual machines some 10 to 17
+// microseconds a page, which would make filling a list of two million rows
+// take seconds. Small blocks come from the ordinary heap.
 namespace BulkMemory {
 void* allocate(std::size_t bytes);
 void release(void* block, std::size_t bytes) noexcept;
