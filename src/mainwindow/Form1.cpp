@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -45,20 +44,6 @@ void paintWhite(QWidget& widget) {
     widget.setPalette(white);
     widget.setAutoFillBackground(true);
 }
-
-// A push button that keeps the mouse moves over it. A plain button passes
-// them on to the window behind it, whose pointer rule would then show the
-// arrow over the button instead of the hand.
-class PushButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override {
-        QPushButton::mouseMoveEvent(event);
-        event->accept();
-    }
-};
 
 template <class Control> Control* named(Control* control, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -93,7 +78,7 @@ void Form1::buildControls() {
 void Form1::buildFileListArea() {
     const QFont buttonFont = arialBold(11.25);
     const auto makeButton = [&](const char* name, const QString& caption) {
-        auto* button = named(new PushButton(caption, this), name);
+        auto* button = named(new QPushButton(caption, this), name);
         button->setFont(buttonFont);
         m_pointer->watchButton(*button);
         return button;
@@ -159,7 +144,7 @@ void Form1::buildOptionsArea() {
 }
 
 void Form1::buildRunArea() {
-    PushButton3 = named(new PushButton(QStringLiteral("Start Extracting"), this), "PushButton3");
+    PushButton3 = named(new QPushButton(QStringLiteral("Start Extracting"), this), "PushButton3");
     PushButton3->setFont(arialBold(11.25));
     m_pointer->watchButton(*PushButton3);
     placeTwips(*PushButton3, 120, 6825, 7800, 405);

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Drives the real program in a real X server: loads the sample files, runs the
+# extraction, ticks every result row, saves them and checks the saved file.
+# Exits 77 (skipped) where no X server can be started.
+set -euo pipefail
+
+program=$1
+work=$(mktemp -d)
+server_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "SKIP: Xvfb or xdotool missing"
+    exit 77
+fi
+
+# Let the server pick a free display and tell us its number.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+server_pid=$!
+display=""
+for _ in $(seq 50); do
+    read -r -t 0.2 display <&3 || true
+    [ -n "$display" ] && break
+done
+if [ -z "$display" ]; then
+    echo "SKIP: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 77
+fi
+export DISPLAY=:$display
+unset QT_QPA_PLATFORM
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/out"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# The newest visible window whose title is exactly the given text.
+wait_window() {
+    local title=$1 id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    echo "no window titled '$title'" >&2
+    return 1
+}
+# Clicks at a point given in pixels of the window's client area.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.3
+}
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key --clearmodifiers "${@:2}"
+    sleep 0.3
+}
+count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+main=$(wait_window Textquarry)
+sleep 0.5
+
+# "Load Sample/Example Files", then No to opening the folder.
+click "$main" 400 262
+question=$(wait_window Textquarry)
+[ "$question" != "$main" ] || { echo "no question about the sample folder"; exit 1; }
+press "$question" n
+# "Start Extracting".
+click "$main" 268 468
+sleep 1
+results=$(wait_window Textquarry)
+[ "$results" != "$main" ] || { echo "the results window did not open"; exit 1; }
+
+# Tick every row: into the list, Ctrl+A, Space.
+click "$results" 268 60
+press "$results" ctrl+a space
+# "Save Results", then the file name in the save dialog.
+click "$results" 396 280
+dialog=$(wait_window Save)
+press "$dialog" ctrl+a
+xdotool type --delay 5 "$work/out/saved.txt"
+press "$dialog" Return
+done_box=$(wait_window Textquarry)
+press "$done_box" Return
+
+saved=$work/out/saved.txt
+for _ in $(seq 20); do [ -s "$saved" ] && break; sleep 0.2; done
+if [ ! -s "$saved" ]; then
+    echo "FAIL: nothing saved"
+    cat "$work/program.log"
+    exit 1
+fi
+head -c 7 "$saved" | grep -q '^Results' || { echo "FAIL: no header line"; exit 1; }
+rows=$(grep -ac 'Zorvan' "$saved" || true)
+[ "$rows" -ge 3 ] || { echo "FAIL: expected rows with the sample word, got $rows"; head "$saved"; exit 1; }
+grep -q $'\t\r$' "$saved" || { echo "FAIL: lines do not end in tab, CR LF"; exit 1; }
+echo "PASS: $rows rows with the sample word saved"
