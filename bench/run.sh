@@ -53,9 +53,11 @@ if [ $have_corpus = 0 ]; then
 fi
 
 mkdir -p "$results"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 out=$results/out.txt
 table=$results/table.tsv
-printf 'case\ttool\tmedian_ms\tx_rg\tx_grep\tpeak_mb\tinput_mb\toutput_lines\n' >"$table"
+printf 'case\ttool\tmedian_ms\tcpu_ms\tx_rg\tx_grep\tpeak_mb\tinput_mb\toutput_lines\n' >"$table"
+: >"$results/hyperfine.log"
 
 # One case: file, mode, -B, -A, match case (1/0).
 run_case() {
@@ -78,26 +80,29 @@ run_case() {
 
     local json=$results/case.json
     hyperfine --style none --warmup 2 --runs "$runs" -i --export-json "$json" \
-        "${commands[@]}" >/dev/null
+        "${commands[@]}" >/dev/null 2>>"$results/hyperfine.log"
 
-    local -a medians=() peaks=() lines=()
+    # Peak memory and output size of one more run of each command.
+    local -a peaks=() lines=()
     local i
     for i in "${!commands[@]}"; do
-        medians+=("$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]; print("%.1f" % (r["median"]*1000))' "$json" "$i")")
         peaks+=("$(/usr/bin/time -v sh -c "${commands[$i]}" 2>&1 >/dev/null |
             awk -F: '/Maximum resident set size/ {printf "%.1f", $2/1024}')")
         lines+=("$(wc -l <"$out")")
     done
-    local input_mb
-    input_mb=$(python3 -c 'import os,sys; print("%.1f" % (os.path.getsize(sys.argv[1])/1e6))' "$path")
-    for i in "${!commands[@]}"; do
-        local x_rg x_grep="-"
-        x_rg=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1])/float(sys.argv[2])))' "${medians[$i]}" "${medians[1]}")
-        [ ${#commands[@]} -gt 2 ] &&
-            x_grep=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1])/float(sys.argv[2])))' "${medians[$i]}" "${medians[2]}")
-        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$label" "${names[$i]}" "${medians[$i]}" \
-            "$x_rg" "$x_grep" "${peaks[$i]}" "$input_mb" "${lines[$i]}" >>"$table"
-    done
+    python3 - "$json" "$label" "$path" "${names[*]}" "${peaks[*]}" "${lines[*]}" >>"$table" <<'PY'
+import json, os, sys
+results = json.load(open(sys.argv[1]))["results"]
+label, path = sys.argv[2], sys.argv[3]
+names, peaks, lines = (a.split() for a in sys.argv[4:7])
+medians = [r["median"] * 1000 for r in results]
+def ratio(i, j):
+    return "%.2f" % (medians[i] / medians[j]) if j < len(medians) else "-"
+for i, r in enumerate(results):
+    cpu = (r["user"] + r["system"]) * 1000
+    print("\t".join([label, names[i], "%.1f" % medians[i], "%.1f" % cpu, ratio(i, 1),
+                     ratio(i, 2), peaks[i], "%.1f" % (os.path.getsize(path) / 1e6), lines[i]]))
+PY
 }
 
 for file in "${files[@]}"; do
@@ -108,6 +113,9 @@ for file in "${files[@]}"; do
 done
 
 echo
+echo "median_ms: median wall time; cpu_ms: mean user + system time, which other load on"
+echo "the machine disturbs less; x_rg, x_grep: median against rg's and grep's medians."
+echo "Load average before the run: $load_before"
 python3 - "$table" <<'PY'
 import sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
