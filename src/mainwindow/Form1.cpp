@@ -4,6 +4,7 @@
 #include "Splash.h"
 #include "engine/ExtractionRun.h"
 #include "engine/GuardedProcedure.h"
+#include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
@@ -19,38 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+using namespace tq::ControlLayout;
 using Main::TwipsToPixels;
-
-namespace {
-
-QFont arialBold(double points) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-// Places a control at its designed rectangle, given in twips.
-void placeTwips(QWidget& widget, int left, int top, int width, int height) {
-    widget.setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                       TwipsToPixels(height));
-}
-
-void paintWhite(QWidget& widget) {
-    QPalette white = widget.palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Button, Qt::white);
-    widget.setPalette(white);
-    widget.setAutoFillBackground(true);
-}
-
-template <class Control> Control* named(Control* control, const char* name) {
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
-} // namespace
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -59,8 +30,8 @@ Form1::Form1(QWidget* parent)
       m_pointer(new tq::WindowPointer(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
-    setFont(arialBold(9));
-    paintWhite(*this);
+    setFont(ArialBold(9));
+    PaintWhite(*this);
     setFixedSize(TwipsToPixels(8040), TwipsToPixels(7875));
     buildControls();
     applyTabOrder();
@@ -76,55 +47,55 @@ void Form1::buildControls() {
 }
 
 void Form1::buildFileListArea() {
-    const QFont buttonFont = arialBold(11.25);
+    const QFont buttonFont = ArialBold(11.25);
     const auto makeButton = [&](const char* name, const QString& caption) {
-        auto* button = named(new QPushButton(caption, this), name);
+        auto* button = Named(new QPushButton(caption, this), name);
         button->setFont(buttonFont);
         m_pointer->watchButton(*button);
         return button;
     };
 
     PushButton4 = makeButton("PushButton4", QStringLiteral("Help"));
-    placeTwips(*PushButton4, 120, 120, 7800, 405);
+    PlaceTwips(*PushButton4, 120, 120, 7800, 405);
 
-    ListView1 = named(new tq::ListView(this), "ListView1");
-    ListView1->setFont(arialBold(9));
-    placeTwips(*ListView1, 120, 615, 7800, 2535);
+    ListView1 = Named(new tq::ListView(this), "ListView1");
+    ListView1->setFont(ArialBold(9));
+    PlaceTwips(*ListView1, 120, 615, 7800, 2535);
 
     PushButton6 = makeButton("PushButton6", QStringLiteral("Add Text File(s)"));
-    placeTwips(*PushButton6, 120, 3230, 3840, 405);
+    PlaceTwips(*PushButton6, 120, 3230, 3840, 405);
     PushButton1 = makeButton("PushButton1", QStringLiteral("Add All Text File(s) In Folder"));
-    placeTwips(*PushButton1, 4080, 3225, 3840, 405);
+    PlaceTwips(*PushButton1, 4080, 3225, 3840, 405);
     PushButton7 = makeButton("PushButton7", QStringLiteral("Clear List"));
-    placeTwips(*PushButton7, 120, 3730, 3840, 405);
+    PlaceTwips(*PushButton7, 120, 3730, 3840, 405);
     PushButton8 = makeButton("PushButton8", QStringLiteral("Load Sample/Example Files"));
-    placeTwips(*PushButton8, 4080, 3735, 3840, 405);
+    PlaceTwips(*PushButton8, 4080, 3735, 3840, 405);
 }
 
 void Form1::buildOptionsArea() {
-    Frame2 = named(new QGroupBox(QStringLiteral("Search Word Or Character(s)"), this), "Frame2");
-    placeTwips(*Frame2, 120, 4185, 7800, 780);
-    Text1 = named(new QLineEdit(Frame2), "Text1");
+    Frame2 = Named(new QGroupBox(QStringLiteral("Search Word Or Character(s)"), this), "Frame2");
+    PlaceTwips(*Frame2, 120, 4185, 7800, 780);
+    Text1 = Named(new QLineEdit(Frame2), "Text1");
     Text1->setText(QStringLiteral("Text1")); // the design text; the restore replaces it
-    placeTwips(*Text1, 240, 300, 6015, 330);
-    Check1 = named(new QCheckBox(QStringLiteral("Match Case"), Frame2), "Check1");
-    placeTwips(*Check1, 6360, 315, 1335, 285);
+    PlaceTwips(*Text1, 240, 300, 6015, 330);
+    Check1 = Named(new QCheckBox(QStringLiteral("Match Case"), Frame2), "Check1");
+    PlaceTwips(*Check1, 6360, 315, 1335, 285);
 
-    Frame1 = named(new QGroupBox(QStringLiteral("Extraction Options"), this), "Frame1");
-    placeTwips(*Frame1, 120, 5040, 7800, 1665);
-    Combo1 = named(new QComboBox(Frame1), "Combo1");
-    Combo1->setFont(arialBold(8.25));
-    placeTwips(*Combo1, 240, 315, 7335, 330);
+    Frame1 = Named(new QGroupBox(QStringLiteral("Extraction Options"), this), "Frame1");
+    PlaceTwips(*Frame1, 120, 5040, 7800, 1665);
+    Combo1 = Named(new QComboBox(Frame1), "Combo1");
+    Combo1->setFont(ArialBold(8.25));
+    PlaceTwips(*Combo1, 240, 315, 7335, 330);
 
-    Frame3 = named(new QGroupBox(QStringLiteral("X"), Frame1), "Frame3");
-    placeTwips(*Frame3, 240, 675, 3600, 810);
-    Combo2 = named(new QComboBox(Frame3), "Combo2");
-    placeTwips(*Combo2, 240, 300, 3060, 345);
+    Frame3 = Named(new QGroupBox(QStringLiteral("X"), Frame1), "Frame3");
+    PlaceTwips(*Frame3, 240, 675, 3600, 810);
+    Combo2 = Named(new QComboBox(Frame3), "Combo2");
+    PlaceTwips(*Combo2, 240, 300, 3060, 345);
 
-    Frame4 = named(new QGroupBox(QStringLiteral("Y"), Frame1), "Frame4");
-    placeTwips(*Frame4, 3960, 675, 3600, 810);
-    Combo3 = named(new QComboBox(Frame4), "Combo3");
-    placeTwips(*Combo3, 240, 300, 3060, 345);
+    Frame4 = Named(new QGroupBox(QStringLiteral("Y"), Frame1), "Frame4");
+    PlaceTwips(*Frame4, 3960, 675, 3600, 810);
+    Combo3 = Named(new QComboBox(Frame4), "Combo3");
+    PlaceTwips(*Combo3, 240, 300, 3060, 345);
 
     // The count lists hold "0" to "7" by design, with no entry chosen until
     // the options are restored.
@@ -138,24 +109,24 @@ void Form1::buildOptionsArea() {
                              static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame4),
                              static_cast<QWidget*>(Check1), static_cast<QWidget*>(Combo1),
                              static_cast<QWidget*>(Combo2), static_cast<QWidget*>(Combo3)})
-        paintWhite(*control);
+        PaintWhite(*control);
     for (QGroupBox* frame : {Frame1, Frame2, Frame3, Frame4})
         m_pointer->watchBackground(*frame);
 }
 
 void Form1::buildRunArea() {
-    PushButton3 = named(new QPushButton(QStringLiteral("Start Extracting"), this), "PushButton3");
-    PushButton3->setFont(arialBold(11.25));
+    PushButton3 = Named(new QPushButton(QStringLiteral("Start Extracting"), this), "PushButton3");
+    PushButton3->setFont(ArialBold(11.25));
     m_pointer->watchButton(*PushButton3);
-    placeTwips(*PushButton3, 120, 6825, 7800, 405);
+    PlaceTwips(*PushButton3, 120, 6825, 7800, 405);
 
-    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1 = Named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setAlignment(Qt::AlignCenter);
     ProgressBar1->setFormat(QStringLiteral("Progress Bar"));
-    placeTwips(*ProgressBar1, 120, 7350, 7800, 405);
+    PlaceTwips(*ProgressBar1, 120, 7350, 7800, 405);
 }
 
 // The designed tab order over the controls that take the focus: the file

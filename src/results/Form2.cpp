@@ -4,6 +4,7 @@
 #include "engine/DocumentReader.h"
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
+#include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
@@ -21,23 +22,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace tq::ControlLayout;
 using Main::TwipsToPixels;
 
 namespace {
 
 const QString OutputFolderKey = QStringLiteral("Output Folder");
-
-QFont arialBold(double points) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-void placeTwips(QWidget& widget, int left, int top, int width, int height) {
-    widget.setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                       TwipsToPixels(height));
-}
 
 QString withFinalSeparator(const QString& folder) {
     const QString separator = QDir::separator();
@@ -58,11 +48,8 @@ Form2::Form2(QWidget* parent)
       m_pointer(new tq::WindowPointer(*this)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Preview"));
-    setFont(arialBold(9));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    setFont(ArialBold(9));
+    PaintWhite(*this);
     setFixedSize(TwipsToPixels(8040), TwipsToPixels(4515));
     buildControls();
     buildTickMenu();
@@ -73,19 +60,19 @@ Form2::~Form2() = default;
 void Form2::buildControls() {
     ListView1 = new tq::ListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setFont(arialBold(9));
+    ListView1->setFont(ArialBold(9));
     ListView1->setCheckBoxes(true);
-    placeTwips(*ListView1, 120, 120, 7800, 2895);
+    PlaceTwips(*ListView1, 120, 120, 7800, 2895);
 
     Frame1 = new QGroupBox(QStringLiteral("Save Result(s) To This Folder"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    placeTwips(*Frame1, 120, 3060, 7800, 810);
+    PlaceTwips(*Frame1, 120, 3060, 7800, 810);
 
     Text1 = new QLineEdit(Frame1);
     Text1->setObjectName(QStringLiteral("Text1"));
-    placeTwips(*Text1, 240, 300, 6540, 345);
+    PlaceTwips(*Text1, 240, 300, 6540, 345);
 
-    const QFont buttonFont = arialBold(11.25);
+    const QFont buttonFont = ArialBold(11.25);
     const auto makeButton = [&](QWidget* parent, const char* name, const QString& caption) {
         auto* button = new QPushButton(caption, parent);
         button->setObjectName(QString::fromLatin1(name));
@@ -94,11 +81,11 @@ void Form2::buildControls() {
         return button;
     };
     PushButton7 = makeButton(Frame1, "PushButton7", QStringLiteral("..."));
-    placeTwips(*PushButton7, 6960, 300, 600, 345);
+    PlaceTwips(*PushButton7, 6960, 300, 600, 345);
     PushButton8 = makeButton(this, "PushButton8", QStringLiteral("< Back"));
-    placeTwips(*PushButton8, 120, 4005, 3720, 405);
+    PlaceTwips(*PushButton8, 120, 4005, 3720, 405);
     PushButton6 = makeButton(this, "PushButton6", QStringLiteral("Save Results"));
-    placeTwips(*PushButton6, 3960, 4005, 3960, 405);
+    PlaceTwips(*PushButton6, 3960, 4005, 3960, 405);
 
     m_pointer->watchBackground(*Frame1);
     m_pointer->watchBackground(*ListView1->viewport());
