@@ -18,7 +18,9 @@ class RowModel;
 //
 // Reads (count, texts, check marks) see appended rows at once; the view shows
 // them at the next yield, or sooner when an operation on the view (select,
-// hit test, scroll) or a change of the rows needs them shown.
+// hit test, scroll) or a change of the rows needs them shown. A shown list of
+// many rows spaces these batches by a few times its layout time, so it may be
+// a later yield.
 class ListView : public QTreeView, public ReportList, public ExtractState::RowSink {
     Q_OBJECT
 public:

@@ -20,21 +20,20 @@ namespace {
 // Runs `answer` on the next modal dialog once it is open. A dialog that the
 // test fails to answer is rejected after a while, so nothing hangs.
 void answerNextDialog(std::function<void(QWidget&)> answer) {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [answer, poll](int attempt) {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
             answer(*dialog);
-            return;
         }
-        if (attempt < 500)
-            QTimer::singleShot(10, [poll, attempt] { (*poll)(attempt + 1); });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(0); });
-    QTimer::singleShot(10'000, [] {
+    });
+    QTimer::singleShot(10'000, poll, [poll] {
+        poll->deleteLater();
         if (QWidget* stuck = QApplication::activeModalWidget())
             QMetaObject::invokeMethod(stuck, "reject");
     });
+    poll->start(10);
 }
 
 void touch(const QString& path) {
