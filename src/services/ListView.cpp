@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace tq {
 
@@ -115,6 +116,29 @@ void ListView::clearItems() {
 
 void ListView::setCheckBoxes(bool on) {
     m_model->setCheckable(on);
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                        : QAbstractItemView::SingleSelection);
+}
+
+void ListView::setSelectedChecked(bool checked) {
+    flushAppends();
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection)
+        m_model->setCheckedRange(range.top(), range.bottom(), checked);
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+    if (checkBoxes() && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        selectionModel()->hasSelection()) {
+        // The current row decides: an unticked one ticks them all, a ticked
+        // one unticks them all.
+        const QModelIndex current = currentIndex();
+        const bool tick = !current.isValid() || !m_model->checked(current.row());
+        setSelectedChecked(tick);
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 bool ListView::checkBoxes() const {

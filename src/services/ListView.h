@@ -50,8 +50,12 @@ public:
     void removeItem(int position);
     void clearItems();
 
-    // Check boxes before each row (off by default).
+    // Check boxes before each row (off by default). With them, several rows
+    // can be selected (Ctrl+A selects all) and Space ticks or unticks every
+    // selected row at once.
     void setCheckBoxes(bool on);
+    // Ticks (or unticks) the selected rows.
+    void setSelectedChecked(bool checked);
     bool checkBoxes() const;
 
     // Selection: the selected item's position, 0 for none.
@@ -76,6 +80,7 @@ public:
     qsizetype reservedTextBytes() const;
 
     void doItemsLayout() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showPointer();

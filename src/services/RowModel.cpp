@@ -88,6 +88,14 @@ void RowModel::setAllChecked(bool checked) {
         emitCheckChanged(0, m_store.size() - 1);
 }
 
+void RowModel::setCheckedRange(qsizetype first, qsizetype last, bool checked) {
+    announceAppends();
+    for (qsizetype row = first; row <= last; ++row)
+        m_store.setChecked(row, checked);
+    if (first <= last)
+        emitCheckChanged(first, last);
+}
+
 void RowModel::removeRowAt(qsizetype row) {
     announceAppends();
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));

@@ -47,6 +47,8 @@ public:
     bool checked(qsizetype row) const { return m_store.checked(row); }
     void setChecked(qsizetype row, bool checked);
     void setAllChecked(bool checked);
+    // Rows first to last, with one change announced for them all.
+    void setCheckedRange(qsizetype first, qsizetype last, bool checked);
     void removeRowAt(qsizetype row);
     void clearRows();
 

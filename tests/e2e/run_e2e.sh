@@ -98,8 +98,15 @@ if [ ! -s "$saved" ]; then
     cat "$work/program.log"
     exit 1
 fi
-head -c 7 "$saved" | grep -q '^Results' || { echo "FAIL: no header line"; exit 1; }
-rows=$(grep -ac 'Zorvan' "$saved" || true)
-[ "$rows" -ge 3 ] || { echo "FAIL: expected rows with the sample word, got $rows"; head "$saved"; exit 1; }
-grep -q $'\t\r$' "$saved" || { echo "FAIL: lines do not end in tab, CR LF"; exit 1; }
+# Text that does not fit the 8-bit code page is saved as UTF-16 with its mark.
+text=$work/out/saved.utf8
+if [ "$(head -c 2 "$saved" | od -An -tx1 | tr -d ' ')" = fffe ]; then
+    iconv -f UTF-16 -t UTF-8 "$saved" >"$text"
+else
+    iconv -f WINDOWS-1252 -t UTF-8 "$saved" >"$text"
+fi
+head -n 1 "$text" | grep -q '^Results *'$'\t\r$' || { echo "FAIL: no header line"; head -c 200 "$text"; exit 1; }
+rows=$(grep -ac 'Zorvan' "$text" || true)
+[ "$rows" -ge 3 ] || { echo "FAIL: expected rows with the sample word, got $rows"; head "$text"; exit 1; }
+[ "$(tail -c 3 "$text" | od -An -tx1 | tr -d ' ')" = 090d0a ] || { echo "FAIL: the file does not end in tab, CR LF"; exit 1; }
 echo "PASS: $rows rows with the sample word saved"

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void saveCancelledWritesNothing();
     void saveIntoMissingFolderReportsThenSaysDone();
     void tickAllActions();
+    void selectAllThenSpaceTogglesEveryRow();
     void buttonsShowTheCustomPointerUnlessBusy();
 };
 
@@ -268,6 +269,28 @@ void Form2Test::tickAllActions() {
         QVERIFY(form.ListView1->itemChecked(i));
     actions.at(1)->trigger();
     for (int i = 1; i <= 5; ++i)
+        QVERIFY(!form.ListView1->itemChecked(i));
+}
+
+void Form2Test::selectAllThenSpaceTogglesEveryRow() {
+    ScriptedScope scope;
+    Form2 form;
+    form.Form_Load();
+    for (int i = 0; i < 4; ++i)
+        form.ListView1->appendItem(u"row");
+    form.ListView1->setItemChecked(3, true);
+    form.show();
+    form.ListView1->setFocus();
+
+    form.ListView1->flushAppends();
+    form.ListView1->setCurrentIndex(form.ListView1->model()->index(0, 0));
+    QTest::keyClick(form.ListView1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.ListView1, Qt::Key_Space);
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(form.ListView1->itemChecked(i));
+
+    QTest::keyClick(form.ListView1, Qt::Key_Space);
+    for (int i = 1; i <= 4; ++i)
         QVERIFY(!form.ListView1->itemChecked(i));
 }
 
