@@ -1,6 +1,7 @@
 #include "CliRun.h"
 
 #include "CliOptions.h"
+#include "DocumentRows.h"
 #include "InputFiles.h"
 #include "Utf8RowWriter.h"
 #include "engine/DocumentReader.h"
@@ -40,10 +41,10 @@ QString DescribeFileFailure(const QString& path, const QString& description) {
     return description.contains(shown) ? description : shown + QStringLiteral(": ") + description;
 }
 
-// Feeds the rows of every file into the sink. Returns false when some path
-// could not be read; the others are still extracted.
-bool ExtractFiles(const CliOptions& options, ExtractState::RowSink& sink) {
-    const ExtractState::ExtractionWindow window = WindowOf(options);
+// Reads every file the paths stand for, in order, and hands each document to
+// extract. Returns false when some path could not be read; the others are
+// still extracted.
+template <class Extract> bool ExtractFiles(const CliOptions& options, Extract&& extract) {
     const QString pattern = FolderPattern(options);
     bool allRead = true;
     for (const QString& argument : options.paths) {
@@ -56,8 +57,7 @@ bool ExtractFiles(const CliOptions& options, ExtractState::RowSink& sink) {
         }
         for (const QString& path : files) {
             try {
-                const Document document = ReadDocumentData(path);
-                ExtractState::ExtractRows(document, window, options.word, options.matchCase, sink);
+                extract(ReadDocumentData(path));
             } catch (const Failure& failure) {
                 PrintError(DescribeFileFailure(path, failure.description()));
                 allRead = false;
@@ -87,10 +87,13 @@ void PrintError(const QString& message) {
 
 int RunExtraction(const CliOptions& options, QIODevice& standardOutput) {
     StandardErrorReporter reporter;
+    const ExtractState::ExtractionWindow window = WindowOf(options);
 
     if (!options.outputPath.isEmpty()) {
         tq::MemoryList list({QStringLiteral("Results")});
-        const bool allRead = ExtractFiles(options, list);
+        const bool allRead = ExtractFiles(options, [&](const Document& document) {
+            ExtractState::ExtractRows(document, window, options.word, options.matchCase, list);
+        });
         list.setAllChecked(true);
         Main::SaveListviewProperlySpaced(list, options.outputPath);
         return ExitCodeFor(allRead && reporter.failures() == 0, list.itemCount());
@@ -98,7 +101,9 @@ int RunExtraction(const CliOptions& options, QIODevice& standardOutput) {
 
     Utf8RowWriter writer(standardOutput, options.nullTerminated ? '\0' : '\n');
     try {
-        const bool allRead = ExtractFiles(options, writer);
+        const bool allRead = ExtractFiles(options, [&](const Document& document) {
+            WriteDocumentRows(document, window, options.word, options.matchCase, writer);
+        });
         writer.finish();
         return ExitCodeFor(allRead && reporter.failures() == 0, writer.rowCount());
     } catch (const OutputError& error) {

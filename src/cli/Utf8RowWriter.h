@@ -18,7 +18,9 @@ public:
 
 // Writes rows as UTF-8, each followed by a terminator byte, through one large
 // buffer so that millions of short rows cost a handful of write calls. A
-// character that has no UTF-8 form (a lone surrogate) becomes U+FFFD.
+// character that has no UTF-8 form (a lone surrogate) becomes U+FFFD. Rows of
+// 8-bit documents can come as their bytes, which skips the detour through
+// UTF-16.
 class Utf8RowWriter final : public ExtractState::RowSink {
 public:
     static constexpr qsizetype DefaultBufferSize = qsizetype(1) << 20;
@@ -26,6 +28,8 @@ public:
     Utf8RowWriter(QIODevice& device, char terminator, qsizetype bufferSize = DefaultBufferSize);
 
     void appendRow(QStringView row) override;
+    // A row given as Windows-1252 bytes, turned into UTF-8 straight away.
+    void appendWindows1252Row(const char* bytes, qsizetype size);
     // Writes what is still buffered. Throws OutputError.
     void finish();
 
@@ -33,6 +37,7 @@ public:
 
 private:
     void makeRoom(qsizetype bytes);
+    void endRow();
     void writeBuffered();
 
     QIODevice& m_device;

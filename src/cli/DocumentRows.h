@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/DocumentReader.h"
+#include "engine/Extractors.h"
+
+#include <QStringView>
+
+namespace tq::cli {
+
+class Utf8RowWriter;
+
+// Writes the rows the results list would get from the document, exactly as
+// ExtractState::ExtractRows gives them. The lines of an 8-bit document go
+// from its bytes to UTF-8 directly.
+void WriteDocumentRows(const tq::Document& document, ExtractState::ExtractionWindow window,
+                       QStringView word, bool matchCase, Utf8RowWriter& writer);
+
+} // namespace tq::cli
