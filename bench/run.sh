@@ -4,7 +4,7 @@
 # peak memory.
 #   bench/run.sh            every case
 #   RUNS=5 bench/run.sh     fewer timed runs per command (default 10)
-#   SCALE=0.1 bench/run.sh  a smaller corpus (kept apart in bench/corpus-0.1)
+#   SCALE=0.1 bench/run.sh  a smaller corpus (kept apart in bench/corpus/scale-0.1)
 # Environment: BUILD_DIR (default build-release), SEED (default 20240611).
 set -euo pipefail
 
@@ -15,7 +15,7 @@ runs=${RUNS:-10}
 seed=${SEED:-20240611}
 scale=${SCALE:-1}
 corpus=$here/corpus
-[ "$scale" != 1 ] && corpus=$here/corpus-$scale
+[ "$scale" != 1 ] && corpus=$here/corpus/scale-$scale
 results=$here/results
 word=Zorvan
 
