@@ -1,7 +1,6 @@
 #include "AddFolder.h"
 
 #include "engine/YieldPoint.h"
-#include "services/Platform.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,10 +56,6 @@ void appendSubfolders(const QString& parent, QSet<QString>& visited, QStringList
 }
 
 } // namespace
-
-QString BrowseForFolder(QWidget* owner, const QString& prompt) {
-    return tq::Platform::current().browseForFolder(owner, prompt);
-}
 
 void CollectSubfolders(QStringList& folders, bool recurse) {
     QSet<QString> visited;
