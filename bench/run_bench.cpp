@@ -3,7 +3,7 @@
 // events, then times saving the rows. With --save-rows N it times saving N
 // ticked rows of about 40 characters instead.
 //
-//     run_bench FILE [--word W] [--mode N] [--match-case]
+//     run_bench FILE [--word W] [--mode N] [--match-case] [--no-save] [--again]
 //     run_bench --save-rows 2000000
 
 #include "mainwindow/Form1.h"
@@ -141,6 +141,18 @@ int main(int argc, char* argv[]) {
                 rows.itemCount(), static_cast<long long>(runMs),
                 static_cast<long long>(longestGap));
 
+    if (args.contains(QStringLiteral("--again"))) {
+        // A second run, with the results window already made.
+        results.window().PushButton8_Click();
+        gaps.start();
+        clock.restart();
+        form.PushButton3_Click();
+        std::printf("again: %d rows in %lld ms, longest time without processing events %lld ms\n",
+                    rows.itemCount(), static_cast<long long>(clock.elapsed()),
+                    static_cast<long long>(gaps.stop()));
+    }
+    if (args.contains(QStringLiteral("--no-save")))
+        return 0;
     rows.setAllChecked(true);
     qint64 textBytes = 0;
     for (int r = 1; r <= rows.itemCount(); ++r)
