@@ -20,21 +20,7 @@ results=$here/results
 word=Zorvan
 
 # Tools the comparison needs, from Debian's packages, only when missing.
-missing=()
-command -v rg >/dev/null || missing+=(ripgrep)
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x /usr/bin/time ] || missing+=(time)
-command -v python3 >/dev/null || missing+=(python3)
-for tool in cmake ninja g++; do
-    command -v $tool >/dev/null || missing+=("$([ $tool = ninja ] && echo ninja-build || echo $tool)")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$repo/scripts/install-missing.sh" ripgrep hyperfine time python3 cmake ninja-build g++
 
 # A Release build of the tool and the generator (incremental when present).
 if [ ! -f "$build_dir/build.ninja" ]; then
