@@ -160,6 +160,7 @@ void Form1::connectHandlers() {
     Combo3->installEventFilter(this);
     ListView1->installEventFilter(this);
     ListView1->viewport()->installEventFilter(this);
+    setUpFileListDragAndDrop();
 }
 
 Splash& Form1::splash() {
@@ -169,6 +170,8 @@ Splash& Form1::splash() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1->viewport() && handleFileListMouseAndDrops(event))
+        return true;
     switch (event->type()) {
     case QEvent::FocusOut: {
         // Losing the focus to another window (a dialog, another program) or to

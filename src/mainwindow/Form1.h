@@ -51,6 +51,12 @@ public:
     void PushButton3_Click(); // Start Extracting
     void ListView1_KeyDown(int keyCode);
     void ListView1_DblClick();
+    // Drag and drop: dropped files and folders, and rows moved by mouse.
+    void ListView1_OLEDragDrop(const QStringList& paths);
+    void ListView1_ItemClick();
+    void ListView1_MouseDown();
+    void ListView1_MouseMove(const QPoint& position);
+    void ListView1_MouseUp();
 
     void Text1_Change();
     void Check1_Click();
@@ -101,6 +107,8 @@ private:
     void restoreOptions();
 
     void removeSelectedFileRow();
+    void setUpFileListDragAndDrop();
+    bool handleFileListMouseAndDrops(QEvent* event);
     void applyCountFramesRule();
     void checkNumericCount(QComboBox& box);
 
@@ -109,4 +117,8 @@ private:
     std::unique_ptr<Splash> m_splash;
     tq::ResultsWindowAccess* m_results = nullptr;
     bool m_checkingNumeric = false;
+    // The row that travels with the pointer (0 for none), and whether a mouse
+    // button is down over the list.
+    int m_dragItem = 0;
+    bool m_listMouseDown = false;
 };
