@@ -1,0 +1,70 @@
+// A differential fuzz target for reading, cutting and extracting: the input's
+// first bytes choose the mode, Match Case, the encoding, x, y and the word;
+// the rest is the document. The engine's rows must equal those of the plain
+// reference extractor written from the rules.
+//
+// Build with clang:  CXX=clang++ cmake -B build-fuzz -G Ninja -DTQ_FUZZ=ON
+// Run:               build-fuzz/bin/fuzz_extract -max_total_time=60
+
+#include "engine/DocumentReader.h"
+#include "engine/Extractors.h"
+#include "engine/ModeList.h"
+#include "engine/ReferenceExtractor.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class Rows : public ExtractState::RowSink {
+public:
+    void appendRow(QStringView row) override { rows << row.toString(); }
+    QStringList rows;
+};
+
+QList<int> offsets(ExtractState::ExtractionWindow window) {
+    QList<int> list;
+    for (int offset = window.first; offset <= window.last; ++offset)
+        list << offset;
+    return list;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 5)
+        return 0;
+    const int mode = data[0] % 12;
+    const bool matchCase = data[1] & 1;
+    const bool utf16 = data[1] & 2;
+    const qint32 x = qint32(data[2] % 9) - 2;
+    const qint32 y = qint32(data[3] % 9) - 2;
+    const std::size_t wordLength = std::min<std::size_t>(data[4] % 6, size - 5);
+    const char* rest = reinterpret_cast<const char*>(data + 5);
+    const QString word = QString::fromLatin1(rest, qsizetype(wordLength));
+    const QByteArray bytes(rest + wordLength, qsizetype(size - 5 - wordLength));
+
+    const tq::Document document(
+        utf16 ? tq::Document::Encoding::Utf16LE : tq::Document::Encoding::Windows1252, bytes);
+    const QString caption = ExtractState::ModeCaptions().at(mode);
+    const bool variable = ExtractState::IsVariableModeCaption(caption);
+    const ExtractState::ExtractionWindow window =
+        variable ? ExtractState::WindowAboveBelow(x, y)
+                 : *ExtractState::FixedWindowForCaption(caption);
+
+    Rows engine;
+    ExtractState::ExtractRows(document, window, word, matchCase, engine);
+
+    const QString text = document.text();
+    const QStringList blocks = variable
+                                   ? Reference::extractAboveBelow(text, x, y, word, matchCase)
+                                   : Reference::extract(text, offsets(window), word, matchCase);
+    if (engine.rows != Reference::rowsOf(blocks)) {
+        std::fprintf(stderr, "rows differ in mode %d (match case %d, utf16 %d)\n", mode,
+                     int(matchCase), int(utf16));
+        std::abort();
+    }
+    return 0;
+}
