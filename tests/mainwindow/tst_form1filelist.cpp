@@ -294,7 +294,7 @@ private Q_SLOTS:
     void help() {
         m_form->PushButton4->click();
         QCOMPARE(platform().messages().size(), 1);
-        const auto& message = platform().messages()[0];
+        const auto message = platform().messages()[0];
         QCOMPARE(message.text, u"Please email "_s + QLatin1String(tq::SupportAddress) +
                                    u" if you have any questions or need features added."_s);
         QCOMPARE(message.buttons, tq::MessageButtons::Ok);

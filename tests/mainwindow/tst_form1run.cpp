@@ -84,7 +84,7 @@ private Q_SLOTS:
     void noFiles() {
         m_form->PushButton3->click();
         QCOMPARE(m_scope->platform().messages().size(), 1);
-        const auto& message = m_scope->platform().messages()[0];
+        const auto message = m_scope->platform().messages()[0];
         QCOMPARE(message.text, u"No files added."_s);
         QCOMPARE(message.buttons, tq::MessageButtons::Ok);
         QCOMPARE(message.icon, tq::MessageIcon::None);
