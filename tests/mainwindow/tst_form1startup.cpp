@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QImageWriter>
@@ -104,6 +105,21 @@ private Q_SLOTS:
         load();
         QVERIFY(!m_form->SkinFramework1().isLoaded());
         QCOMPARE(m_form->palette().color(QPalette::Window), QColor(Qt::white));
+    }
+
+    // The example skin that ships with the program parses and gives the
+    // buttons its colour.
+    void shippedExampleSkin() {
+        QFile example(QStringLiteral(TQ_EXAMPLE_SKIN));
+        QVERIFY(example.open(QIODevice::ReadOnly));
+        programFolder().file(u"x/o.cjs"_s, example.readAll());
+        QTest::failOnWarning(
+            QRegularExpression(u"style ?sheet"_s, QRegularExpression::CaseInsensitiveOption));
+        load();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const QImage button = m_form->PushButton3->grab().toImage();
+        QCOMPARE(button.pixelColor(6, button.height() / 2).name(), u"#2f4f75"_s);
     }
 
     void withSkin() {
