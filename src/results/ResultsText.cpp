@@ -3,6 +3,7 @@
 #include "engine/Windows1252.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -36,18 +37,27 @@ void putUtf16(char* out, char16_t c) {
 } // namespace
 
 void ResultsText::reserve(qsizetype characters) {
-    m_bytes.reserve(characters);
+    if (characters > m_bytes.size())
+        m_bytes.resize(characters);
 }
 
 qsizetype ResultsText::characterCount() const {
-    return m_utf16 ? (m_bytes.size() - 2) / 2 : m_bytes.size();
+    return m_utf16 ? (m_used - 2) / 2 : m_used;
+}
+
+char* ResultsText::grow(qsizetype count) {
+    const qsizetype needed = m_used + count;
+    if (needed > m_bytes.size())
+        m_bytes.resize(std::max({needed, 2 * m_bytes.size(), qsizetype(4096)}));
+    char* place = m_bytes.data() + m_used;
+    m_used = needed;
+    return place;
 }
 
 void ResultsText::append(QStringView text) {
     if (!m_utf16) {
-        const qsizetype start = m_bytes.size();
-        m_bytes.resize(start + text.size());
-        char* out = m_bytes.data() + start;
+        const qsizetype start = m_used;
+        char* out = grow(text.size());
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text[i].unicode();
             if (c < 0x80) {
@@ -58,16 +68,14 @@ void ResultsText::append(QStringView text) {
                 out[i] = *byte;
                 continue;
             }
-            m_bytes.truncate(start + i);
+            m_used = start + i;
             switchToUtf16();
             append(text.mid(i));
             return;
         }
         return;
     }
-    const qsizetype start = m_bytes.size();
-    m_bytes.resize(start + 2 * text.size());
-    char* out = m_bytes.data() + start;
+    char* out = grow(2 * text.size());
     for (qsizetype i = 0; i < text.size(); ++i)
         putUtf16(out + 2 * i, text[i].unicode());
 }
@@ -76,44 +84,49 @@ void ResultsText::appendBlanks(qsizetype count) {
     if (count <= 0)
         return;
     if (!m_utf16) {
-        m_bytes.append(count, ' ');
+        std::memset(grow(count), ' ', size_t(count));
         return;
     }
-    const qsizetype start = m_bytes.size();
-    m_bytes.resize(start + 2 * count);
-    char* out = m_bytes.data() + start;
+    char* out = grow(2 * count);
     for (qsizetype i = 0; i < count; ++i)
         putUtf16(out + 2 * i, u' ');
 }
 
 void ResultsText::appendChar(char16_t c) {
+    if (!m_utf16 && c < 0x80) {
+        *grow(1) = char(c);
+        return;
+    }
     append(QStringView(&c, 1));
 }
 
 void ResultsText::appendAscii(const char* text, qsizetype count) {
     if (!m_utf16) {
-        m_bytes.append(text, count);
+        std::memcpy(grow(count), text, size_t(count));
         return;
     }
+    char* out = grow(2 * count);
     for (qsizetype i = 0; i < count; ++i)
-        appendChar(char16_t(text[i]));
+        putUtf16(out + 2 * i, char16_t(text[i]));
 }
 
 void ResultsText::switchToUtf16() {
-    QByteArray wide;
-    wide.reserve(2 + 2 * m_bytes.size() + m_bytes.capacity());
-    wide.append(Utf16Mark, 2);
-    wide.resize(2 + 2 * m_bytes.size());
+    QByteArray wide(2 + 2 * m_used + qsizetype(4096), Qt::Uninitialized);
+    wide[0] = Utf16Mark[0];
+    wide[1] = Utf16Mark[1];
     char* out = wide.data() + 2;
-    for (qsizetype i = 0; i < m_bytes.size(); ++i)
+    for (qsizetype i = 0; i < m_used; ++i)
         putUtf16(out + 2 * i, Windows1252::toUnicode(static_cast<unsigned char>(m_bytes[i])));
+    m_used = 2 + 2 * m_used;
     m_bytes = std::move(wide);
     m_utf16 = true;
 }
 
 QByteArray ResultsText::takeBytes() {
+    m_bytes.truncate(m_used);
     QByteArray bytes = std::move(m_bytes);
     m_bytes = QByteArray();
+    m_used = 0;
     m_utf16 = false;
     return bytes;
 }

@@ -23,10 +23,14 @@ public:
     QByteArray takeBytes();
 
 private:
+    // Room for count more bytes; the place to write them. The buffer grows
+    // geometrically and is cut to the used length when it is taken.
+    char* grow(qsizetype count);
     void appendAscii(const char* text, qsizetype count);
     void switchToUtf16();
 
     QByteArray m_bytes;
+    qsizetype m_used = 0;
     bool m_utf16 = false;
 };
 
