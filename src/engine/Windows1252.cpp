@@ -29,6 +29,8 @@ constexpr std::array<char16_t, 256> makeDecodeTable() {
 
 constexpr std::array<char16_t, 256> DecodeTable = makeDecodeTable();
 
+} // namespace
+
 std::optional<char> encodeUnit(char16_t unit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
         return static_cast<char>(unit);
@@ -38,8 +40,6 @@ std::optional<char> encodeUnit(char16_t unit) {
     }
     return std::nullopt;
 }
-
-} // namespace
 
 char16_t toUnicode(unsigned char byte) {
     return DecodeTable[byte];

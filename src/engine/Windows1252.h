@@ -20,6 +20,9 @@ char16_t toUnicode(unsigned char byte);
 // Decodes size bytes into out, which has room for size characters.
 void decodeInto(char16_t* out, const char* data, qsizetype size);
 
+// The byte of one character, or none when the code page has no byte for it.
+std::optional<char> encodeUnit(char16_t unit);
+
 // Encodes text when every character has a byte in the code page; none otherwise.
 std::optional<QByteArray> encode(QStringView text);
 

@@ -4,7 +4,6 @@
 
 #include <QtEndian>
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 
@@ -12,23 +11,6 @@ namespace tq {
 namespace {
 
 constexpr char Utf16Mark[] = "\xFF\xFE";
-
-// The byte of a character in Windows-1252, or none.
-std::optional<char> windows1252Byte(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
-    static const auto table = [] {
-        // Reverse of the decoding table for 0x80..0x9F.
-        std::array<char16_t, 32> codes{};
-        for (int b = 0; b < 32; ++b)
-            codes[b] = Windows1252::toUnicode(static_cast<unsigned char>(0x80 + b));
-        return codes;
-    }();
-    for (int b = 0; b < 32; ++b)
-        if (table[b] == c)
-            return char(0x80 + b);
-    return std::nullopt;
-}
 
 void putUtf16(char* out, char16_t c) {
     qToLittleEndian<char16_t>(c, out);
@@ -64,7 +46,7 @@ void ResultsText::append(QStringView text) {
                 out[i] = char(c);
                 continue;
             }
-            if (const auto byte = windows1252Byte(c)) {
+            if (const auto byte = Windows1252::encodeUnit(c)) {
                 out[i] = *byte;
                 continue;
             }
