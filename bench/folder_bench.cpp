@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace textquarry;
+
 namespace {
 
 // Seconds since the process started, from the kernel's own record.
@@ -82,7 +84,7 @@ int main(int argc, char* argv[]) {
         return at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
     };
 
-    tq::test::ScriptedScope scope;
+    textquarry::test::ScriptedScope scope;
     FirstPaint paint;
     Form1 form;
     form.installEventFilter(&paint);

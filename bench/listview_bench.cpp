@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace textquarry;
+
 namespace {
 
 double residentMegabytes() {
@@ -69,7 +71,7 @@ double yieldNanoseconds() {
     QElapsedTimer timer;
     timer.start();
     for (long long i = 0; i < Calls; ++i)
-        tq::yieldPoint();
+        textquarry::yieldPoint();
     return double(timer.nsecsElapsed()) / double(Calls);
 }
 
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
 
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* list = new tq::ListView;
+    auto* list = new textquarry::ListView;
     layout->addWidget(list);
     list->addColumn(QStringLiteral("Results"));
     list->setColumnWidthTwips(1, 7800);
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
     const double processorAtStart = processorMilliseconds();
     for (qsizetype row = 0; row < rows; ++row) {
         list->appendItem(pool.at(row & 4095));
-        tq::yieldPoint();
+        textquarry::yieldPoint();
     }
     const qint64 appendMs = timer.elapsed();
     waitForExposed(window);

@@ -6,9 +6,9 @@
 //     run_bench FILE [--word W] [--mode N] [--match-case] [--no-save] [--again]
 //     run_bench --save-rows 2000000
 
+#include "engine/ResultsFileWriter.h"
 #include "mainwindow/Form1.h"
 #include "results/Form2.h"
-#include "results/ResultsFileWriter.h"
 #include "results/ResultsWindowLink.h"
 #include "services/ListView.h"
 
@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+
+using namespace textquarry;
 
 namespace {
 
@@ -66,7 +68,7 @@ private:
     qint64 m_longest = 0;
 };
 
-void timeSave(const tq::ReportList& list, const QString& path, qint64 textBytes) {
+void timeSave(const textquarry::ReportList& list, const QString& path, qint64 textBytes) {
     const qint64 before = statusKilobytes("VmRSS:");
     resetPeakMemory();
     QElapsedTimer clock;
@@ -83,7 +85,7 @@ void timeSave(const tq::ReportList& list, const QString& path, qint64 textBytes)
 }
 
 int saveRows(int rows, const QString& path) {
-    tq::ListView list;
+    textquarry::ListView list;
     list.addColumn(QStringLiteral("Results"));
     qint64 textBytes = 0;
     for (int i = 0; i < rows; ++i) {
@@ -119,7 +121,7 @@ int main(int argc, char* argv[]) {
     };
 
     Form1 form;
-    tq::ResultsWindowLink results(&form);
+    textquarry::ResultsWindowLink results(&form);
     form.setResultsWindow(&results);
     form.Form_Load();
     form.show();
@@ -136,7 +138,7 @@ int main(int argc, char* argv[]) {
     form.PushButton3_Click();
     const qint64 runMs = clock.elapsed();
     const qint64 longestGap = gaps.stop();
-    tq::ListView& rows = *results.window().ListView1;
+    textquarry::ListView& rows = *results.window().ListView1;
     std::printf("run: %d rows in %lld ms, longest time without processing events %lld ms\n",
                 rows.itemCount(), static_cast<long long>(runMs),
                 static_cast<long long>(longestGap));

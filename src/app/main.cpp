@@ -1,6 +1,7 @@
 // The program: the main window, linked to the results window it fills.
 
 #include "engine/GuardedProcedure.h"
+#include "engine/ProductIdentity.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/ProgramIcon.h"
 #include "results/ResultsWindowLink.h"
@@ -9,19 +10,20 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    using namespace textquarry;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(tq::ApplicationTitle));
-    QApplication::setWindowIcon(tq::ProgramIcon());
+    QApplication::setApplicationName(QString(ProductIdentity::ApplicationTitle));
+    QApplication::setWindowIcon(ProgramIcon());
 
-    tq::DialogFailureReporter reporter;
-    tq::FailureReporter::install(&reporter);
+    DialogFailureReporter reporter;
+    FailureReporter::install(&reporter);
 
     Form1 mainWindow;
-    tq::ResultsWindowLink results(&mainWindow);
+    ResultsWindowLink results(&mainWindow);
     mainWindow.setResultsWindow(&results);
     mainWindow.Form_Load();
     mainWindow.show();
     const int status = QApplication::exec();
-    tq::FailureReporter::install(nullptr);
+    FailureReporter::install(nullptr);
     return status;
 }

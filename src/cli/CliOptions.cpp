@@ -8,7 +8,7 @@
 #include <QCommandLineParser>
 #include <optional>
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 namespace {
 
@@ -170,4 +170,4 @@ QString ModeListing() {
     return listing;
 }
 
-} // namespace tq::cli
+} // namespace textquarry::cli

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 // The tool's exit status.
 enum ExitCode : int {
@@ -48,4 +48,4 @@ QString FolderPattern(const CliOptions& options);
 // The mode list as --list-modes prints it: "index<TAB>caption" lines.
 QString ModeListing();
 
-} // namespace tq::cli
+} // namespace textquarry::cli

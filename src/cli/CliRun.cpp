@@ -7,13 +7,13 @@
 #include "engine/DocumentReader.h"
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
-#include "results/ResultsFileWriter.h"
-#include "services/MemoryList.h"
+#include "engine/MemoryList.h"
+#include "engine/ResultsFileWriter.h"
 
 #include <QDir>
 #include <cstdio>
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 namespace {
 
@@ -90,7 +90,7 @@ int RunExtraction(const CliOptions& options, QIODevice& standardOutput) {
     const ExtractState::ExtractionWindow window = WindowOf(options);
 
     if (!options.outputPath.isEmpty()) {
-        tq::MemoryList list({QStringLiteral("Results")});
+        MemoryList list({QStringLiteral("Results")});
         const bool allRead = ExtractFiles(options, [&](const Document& document) {
             ExtractState::ExtractRows(document, window, options.word, options.matchCase, list);
         });
@@ -113,4 +113,4 @@ int RunExtraction(const CliOptions& options, QIODevice& standardOutput) {
     }
 }
 
-} // namespace tq::cli
+} // namespace textquarry::cli

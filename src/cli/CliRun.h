@@ -4,7 +4,7 @@
 
 class QIODevice;
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 struct CliOptions;
 
@@ -16,4 +16,4 @@ int RunExtraction(const CliOptions& options, QIODevice& standardOutput);
 // One line on standard error, prefixed with the tool's name.
 void PrintError(const QString& message);
 
-} // namespace tq::cli
+} // namespace textquarry::cli

@@ -3,7 +3,7 @@
 #include "Utf8RowWriter.h"
 #include "engine/LineScan.h"
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 namespace {
 
@@ -32,15 +32,15 @@ private:
 
 } // namespace
 
-void WriteDocumentRows(const tq::Document& document, ExtractState::ExtractionWindow window,
+void WriteDocumentRows(const Document& document, ExtractState::ExtractionWindow window,
                        QStringView word, bool matchCase, Utf8RowWriter& writer) {
-    if (document.encoding() != tq::Document::Encoding::Windows1252) {
+    if (document.encoding() != Document::Encoding::Windows1252) {
         ExtractState::ExtractRows(document, window, word, matchCase, writer);
         return;
     }
     const QByteArray& bytes = document.bytes();
     Windows1252RowEmitter emitter(bytes.constData(), writer);
-    tq::LineScan::scanDocument(bytes.constData(), bytes.size(), word, matchCase, window, emitter);
+    LineScan::scanDocument(bytes.constData(), bytes.size(), word, matchCase, window, emitter);
 }
 
-} // namespace tq::cli
+} // namespace textquarry::cli

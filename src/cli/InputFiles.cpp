@@ -1,10 +1,10 @@
 #include "InputFiles.h"
 
-#include "mainwindow/AddFolder.h"
+#include "engine/FolderWalk.h"
 
 #include <QFileInfo>
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 QStringList InputFilesOf(const QString& path, const QString& folderPattern) {
     if (!QFileInfo(path).isDir())
@@ -12,4 +12,4 @@ QStringList InputFilesOf(const QString& path, const QString& folderPattern) {
     return AddFolder::TreeFiles(path, folderPattern);
 }
 
-} // namespace tq::cli
+} // namespace textquarry::cli

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 // The files one command-line path stands for. A folder brings the files of
 // its whole tree that match the pattern, walked as the file list walks a
@@ -12,4 +12,4 @@ namespace tq::cli {
 // it is (a missing one then reads as the empty text).
 QStringList InputFilesOf(const QString& path, const QString& folderPattern);
 
-} // namespace tq::cli
+} // namespace textquarry::cli

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 namespace {
 // UTF-8 takes at most three bytes per UTF-16 unit, and so per 8-bit byte.
@@ -24,7 +24,7 @@ const std::array<Utf8Form, 256>& Windows1252ToUtf8() {
     static const std::array<Utf8Form, 256> table = [] {
         std::array<Utf8Form, 256> forms;
         for (int byte = 0; byte < 256; ++byte) {
-            const char16_t unit = tq::Windows1252::toUnicode(static_cast<unsigned char>(byte));
+            const char16_t unit = Windows1252::toUnicode(static_cast<unsigned char>(byte));
             const QByteArray utf8 = QString(QChar(unit)).toUtf8();
             Utf8Form& form = forms[byte];
             form.length = utf8.size();
@@ -125,4 +125,4 @@ void Utf8RowWriter::writeBuffered() {
     m_used = 0;
 }
 
-} // namespace tq::cli
+} // namespace textquarry::cli

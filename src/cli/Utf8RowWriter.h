@@ -8,7 +8,7 @@
 
 class QIODevice;
 
-namespace tq::cli {
+namespace textquarry::cli {
 
 // The output device refused the rows; the run cannot go on.
 class OutputError : public std::runtime_error {
@@ -49,4 +49,4 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
-} // namespace tq::cli
+} // namespace textquarry::cli

@@ -21,23 +21,23 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("textquarry-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TQ_VERSION));
 
-    using Action = tq::cli::ParsedCommandLine::Action;
-    const tq::cli::ParsedCommandLine parsed =
-        tq::cli::ParseCommandLine(QCoreApplication::arguments());
+    using Action = textquarry::cli::ParsedCommandLine::Action;
+    const textquarry::cli::ParsedCommandLine parsed =
+        textquarry::cli::ParseCommandLine(QCoreApplication::arguments());
     switch (parsed.action) {
     case Action::UsageError:
-        tq::cli::PrintError(parsed.message);
-        return tq::cli::ExitTrouble;
+        textquarry::cli::PrintError(parsed.message);
+        return textquarry::cli::ExitTrouble;
     case Action::ShowHelp:
         PrintToStandardOutput(parsed.message);
-        return tq::cli::ExitRowsFound;
+        return textquarry::cli::ExitRowsFound;
     case Action::ShowVersion:
         PrintToStandardOutput(
             QStringLiteral("textquarry-cli %1\n").arg(QStringLiteral(TQ_VERSION)));
-        return tq::cli::ExitRowsFound;
+        return textquarry::cli::ExitRowsFound;
     case Action::ListModes:
-        PrintToStandardOutput(tq::cli::ModeListing());
-        return tq::cli::ExitRowsFound;
+        PrintToStandardOutput(textquarry::cli::ModeListing());
+        return textquarry::cli::ExitRowsFound;
     case Action::Extract:
         break;
     }
@@ -45,8 +45,8 @@ int main(int argc, char* argv[]) {
     QFile standardOutput;
     if (!standardOutput.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered,
                              QFileDevice::DontCloseHandle)) {
-        tq::cli::PrintError(QStringLiteral("cannot open standard output"));
-        return tq::cli::ExitTrouble;
+        textquarry::cli::PrintError(QStringLiteral("cannot open standard output"));
+        return textquarry::cli::ExitTrouble;
     }
-    return tq::cli::RunExtraction(parsed.options, standardOutput);
+    return textquarry::cli::RunExtraction(parsed.options, standardOutput);
 }

@@ -14,7 +14,7 @@
 // order to accept, and returns the first candidate accept takes, or -1 with
 // position left where the vector scan stopped. Units are bytes (char) or
 // UTF-16 units (char16_t); a filter holds one to three units per end.
-namespace tq::CandidateScan {
+namespace textquarry::CandidateScan {
 
 template <class Unit> struct Filter {
     const Unit* firstMembers;
@@ -175,4 +175,4 @@ __attribute__((target("avx2"))) qsizetype scan256(const Unit* data, qsizetype& p
 
 #endif
 
-} // namespace tq::CandidateScan
+} // namespace textquarry::CandidateScan

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace tq::CaseFolding {
+namespace textquarry::CaseFolding {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::span<const char16_t> unitsLoweringTo(char16_t lowered) {
     return {classes.members.data() + begin, end - begin};
 }
 
-} // namespace tq::CaseFolding
+} // namespace textquarry::CaseFolding

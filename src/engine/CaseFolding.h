@@ -4,7 +4,7 @@
 #include <span>
 
 // The per-character lower-case mapping that Match Case off compares with.
-namespace tq::CaseFolding {
+namespace textquarry::CaseFolding {
 
 // The lower case of one UTF-16 unit: one unit to one unit, so a lowered text
 // keeps its length. ASCII takes a short path.
@@ -21,4 +21,4 @@ const char16_t* loweredByteTable();
 // unit is no lower case of anything.
 std::span<const char16_t> unitsLoweringTo(char16_t lowered);
 
-} // namespace tq::CaseFolding
+} // namespace textquarry::CaseFolding

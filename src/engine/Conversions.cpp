@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tq {
+namespace textquarry {
 
 namespace {
 
@@ -100,4 +100,4 @@ qint16 ToInteger(const QString& text) {
     return toWhole<qint16>(text);
 }
 
-} // namespace tq
+} // namespace textquarry

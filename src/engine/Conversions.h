@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace tq {
+namespace textquarry {
 
 // True when the text reads as a number (surrounding blanks allowed, a sign, a
 // decimal fraction, an exponent); the empty text is not numeric.
@@ -15,4 +15,4 @@ bool IsNumeric(const QString& text);
 qint32 ToLong(const QString& text);
 qint16 ToInteger(const QString& text);
 
-} // namespace tq
+} // namespace textquarry

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace tq {
+namespace textquarry {
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
               "UTF-16 documents are viewed in place as little-endian units");
@@ -121,4 +121,4 @@ QString ReadDocument(const QString& path) {
     return ReadDocumentData(path).text();
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace tq {
+namespace textquarry {
 
 // The whole content of one input file in the encoding it was stored in. The
 // extractors search it without converting it; only the lines that go into
@@ -43,4 +43,4 @@ bool FileExists(const QString& path);
 Document ReadDocumentData(const QString& path);
 QString ReadDocument(const QString& path);
 
-} // namespace tq
+} // namespace textquarry

@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace tq {
+namespace textquarry {
 namespace {
 
 using ExtractState::ExtractionWindow;
@@ -129,4 +129,4 @@ void RunExtraction(RunView& view) {
     RunExtraction(view, FailureReporter::current());
 }
 
-} // namespace tq
+} // namespace textquarry

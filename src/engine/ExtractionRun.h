@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace tq {
+namespace textquarry {
 
 class FailureReporter;
 
@@ -47,4 +47,4 @@ public:
 void RunExtraction(RunView& view, FailureReporter& reporter);
 void RunExtraction(RunView& view);
 
-} // namespace tq
+} // namespace textquarry

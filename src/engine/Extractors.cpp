@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace ExtractState {
+namespace textquarry::ExtractState {
 
 namespace {
 
@@ -41,11 +41,11 @@ public:
     void addLine(qsizetype begin, qsizetype end) {
         if (end - begin > m_row.capacity()) {
             m_row = QString(end - begin, Qt::Uninitialized);
-            tq::preferLargePages(m_row.data(), m_row.size() * qsizetype(sizeof(QChar)));
+            preferLargePages(m_row.data(), m_row.size() * qsizetype(sizeof(QChar)));
         }
         m_row.resize(end - begin);
-        tq::Windows1252::decodeInto(reinterpret_cast<char16_t*>(m_row.data()), m_data + begin,
-                                    end - begin);
+        Windows1252::decodeInto(reinterpret_cast<char16_t*>(m_row.data()), m_data + begin,
+                                end - begin);
         m_rows.appendRow(m_row);
         m_blockHasLines = true;
     }
@@ -87,24 +87,23 @@ ExtractionWindow WindowAboveBelow(qint32 above, qint32 below) {
     return {-std::max(above, 0), std::max(below, 0)};
 }
 
-void ExtractRows(const tq::Document& document, ExtractionWindow window, QStringView word,
+void ExtractRows(const Document& document, ExtractionWindow window, QStringView word,
                  bool matchCase, RowSink& sink) {
-    if (document.encoding() == tq::Document::Encoding::Utf16LE) {
+    if (document.encoding() == Document::Encoding::Utf16LE) {
         const QStringView text = document.utf16View();
         ViewRowEmitter emitter(text.utf16(), sink);
-        tq::LineScan::scanDocument(text.utf16(), text.size(), word, matchCase, window, emitter);
+        LineScan::scanDocument(text.utf16(), text.size(), word, matchCase, window, emitter);
     } else {
         const QByteArray& bytes = document.bytes();
         DecodedRowEmitter emitter(bytes.constData(), sink);
-        tq::LineScan::scanDocument(bytes.constData(), bytes.size(), word, matchCase, window,
-                                   emitter);
+        LineScan::scanDocument(bytes.constData(), bytes.size(), word, matchCase, window, emitter);
     }
 }
 
 BlockList ExtractBlocks(QStringView text, ExtractionWindow window, QStringView word,
                         bool matchCase) {
     BlockCollector collector(text.utf16());
-    tq::LineScan::scanDocument(text.utf16(), text.size(), word, matchCase, window, collector);
+    LineScan::scanDocument(text.utf16(), text.size(), word, matchCase, window, collector);
     return collector.takeBlocks();
 }
 
@@ -157,4 +156,4 @@ BlockList ExtractSecondLineBelow(const QString& text, const QString& word, bool 
     return ExtractBlocks(text, Window::SecondLineBelow, word, matchCase);
 }
 
-} // namespace ExtractState
+} // namespace textquarry::ExtractState

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace ExtractState {
+namespace textquarry::ExtractState {
 
 // The positions, relative to a matching line, whose lines make up its block:
 // every offset from first to last. Offset 0 is the matching line.
@@ -45,7 +45,7 @@ public:
 
 // The engine of every mode: calls sink.appendRow for every row the results
 // list gets from this document. Lets pending events run as it goes.
-void ExtractRows(const tq::Document& document, ExtractionWindow window, QStringView word,
+void ExtractRows(const Document& document, ExtractionWindow window, QStringView word,
                  bool matchCase, RowSink& sink);
 
 // The same blocks as text, one per matching line.
@@ -67,4 +67,4 @@ BlockList ExtractLineAndXAboveYBelow(const QString& text, qint32 x, qint32 y, co
 BlockList ExtractFirstLineBelow(const QString& text, const QString& word, bool matchCase);
 BlockList ExtractSecondLineBelow(const QString& text, const QString& word, bool matchCase);
 
-} // namespace ExtractState
+} // namespace textquarry::ExtractState

@@ -1,6 +1,6 @@
 #include "Failure.h"
 
-namespace tq {
+namespace textquarry {
 
 Failure::Failure(const QString& description) : std::runtime_error(description.toStdString()) {}
 
@@ -16,4 +16,4 @@ void throwFailure(const QString& description) {
     throw Failure(description);
 }
 
-} // namespace tq
+} // namespace textquarry

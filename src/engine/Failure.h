@@ -3,7 +3,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace tq {
+namespace textquarry {
 
 // A failure that a guarded step reports to the user. what() holds a short
 // description in UTF-8; description() gives it back as text.
@@ -26,4 +26,4 @@ inline constexpr char TypeMismatch[] = "Type mismatch";
 [[noreturn]] void throwFailure(const char* description);
 [[noreturn]] void throwFailure(const QString& description);
 
-} // namespace tq
+} // namespace textquarry

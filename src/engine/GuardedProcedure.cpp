@@ -5,7 +5,7 @@
 #include <QtDebug>
 #include <atomic>
 
-namespace tq {
+namespace textquarry {
 
 namespace {
 
@@ -61,4 +61,4 @@ void GuardedProcedure::reportCurrentException() {
     m_reporter.reportFailure(m_name, m_line, description);
 }
 
-} // namespace tq
+} // namespace textquarry

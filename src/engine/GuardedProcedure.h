@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-namespace tq {
+namespace textquarry {
 
 // Receives the failures of guarded procedures. The program installs one that
 // shows the "Application Error" box; tests and the command-line tool install
@@ -95,4 +95,4 @@ private:
     int m_line = 0;
 };
 
-} // namespace tq
+} // namespace textquarry

@@ -4,7 +4,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace tq {
+namespace textquarry {
 
 void preferLargePages(void* data, qsizetype bytes) {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
@@ -22,4 +22,4 @@ void preferLargePages(void* data, qsizetype bytes) {
 #endif
 }
 
-} // namespace tq
+} // namespace textquarry

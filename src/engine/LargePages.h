@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace tq {
+namespace textquarry {
 
 // Asks the system to back a large, freshly allocated buffer with large pages:
 // touching fresh memory costs a page fault per 4 KiB page, which for buffers
@@ -10,4 +10,4 @@ namespace tq {
 // small buffers or where the system offers no such request.
 void preferLargePages(void* data, qsizetype bytes);
 
-} // namespace tq
+} // namespace textquarry

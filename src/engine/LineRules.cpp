@@ -3,7 +3,7 @@
 #include "LineScan.h"
 #include "WordFinder.h"
 
-namespace ExtractState {
+namespace textquarry::ExtractState {
 
 LineList CutLines(QStringView text) {
     LineList lines;
@@ -12,7 +12,7 @@ LineList CutLines(QStringView text) {
     const char16_t* const data = text.utf16();
     qsizetype begin = 0;
     while (true) {
-        const qsizetype end = tq::LineScan::nextBreak(data, text.size(), begin);
+        const qsizetype end = LineScan::nextBreak(data, text.size(), begin);
         lines.append(text.sliced(begin, end - begin));
         if (end >= text.size())
             return lines;
@@ -27,7 +27,7 @@ bool LineMatches(QStringView line, QStringView word, bool matchCase) {
         return true;
     if (word.size() > line.size())
         return false;
-    const tq::WordFinder<char16_t> finder(word, matchCase);
+    const WordFinder<char16_t> finder(word, matchCase);
     return finder.find(line.utf16(), 0, line.size() - word.size() + 1) >= 0;
 }
 
@@ -44,4 +44,4 @@ QString WindowLine(const LineList& lines, qsizetype index, qsizetype lastIndex) 
     return text;
 }
 
-} // namespace ExtractState
+} // namespace textquarry::ExtractState

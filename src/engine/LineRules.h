@@ -5,7 +5,7 @@
 #include <QStringView>
 
 // The line rules every extraction mode rests on.
-namespace ExtractState {
+namespace textquarry::ExtractState {
 
 // The lines of a document text, cut at carriage return + line feed pairs only.
 // Views into the text they were cut from.
@@ -24,4 +24,4 @@ bool LineMatches(QStringView line, QStringView word, bool matchCase);
 // 0..lastIndex or the line is empty.
 QString WindowLine(const LineList& lines, qsizetype index, qsizetype lastIndex);
 
-} // namespace ExtractState
+} // namespace textquarry::ExtractState

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tq::LineScan {
+namespace textquarry::LineScan {
 
 namespace {
 
@@ -78,4 +78,4 @@ qsizetype lineStart(const char16_t* data, qsizetype position) {
     return 0;
 }
 
-} // namespace tq::LineScan
+} // namespace textquarry::LineScan

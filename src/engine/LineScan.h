@@ -15,7 +15,7 @@
 // A sink receives, for every matching line in order, beginBlock(), then
 // addLine(begin, end) for each non-empty line of the window in ascending
 // order (positions in units, the line break excluded), then endBlock().
-namespace tq::LineScan {
+namespace textquarry::LineScan {
 
 // The position of the carriage return of the first CR LF pair that starts at
 // or after from, or size when there is none.
@@ -116,4 +116,4 @@ void scanDocument(const Unit* data, qsizetype size, QStringView word, bool match
     }
 }
 
-} // namespace tq::LineScan
+} // namespace textquarry::LineScan

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace ExtractState {
+namespace textquarry::ExtractState {
 
 namespace {
 
@@ -55,4 +55,4 @@ bool IsVariableModeCaption(const QString& caption) {
     return caption == QStringView(VariableModeCaption);
 }
 
-} // namespace ExtractState
+} // namespace textquarry::ExtractState

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace ExtractState {
+namespace textquarry::ExtractState {
 
 // The twelve mode captions in the order the mode list shows them. Index 0 is
 // the variable mode ("x line(s) above and y line(s) below").
@@ -17,4 +17,4 @@ inline constexpr int VariableModeIndex = 0;
 std::optional<ExtractionWindow> FixedWindowForCaption(const QString& caption);
 bool IsVariableModeCaption(const QString& caption);
 
-} // namespace ExtractState
+} // namespace textquarry::ExtractState

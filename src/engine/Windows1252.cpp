@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace tq::Windows1252 {
+namespace textquarry::Windows1252 {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<QByteArray> encode(QStringView text) {
     return bytes;
 }
 
-} // namespace tq::Windows1252
+} // namespace textquarry::Windows1252

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <optional>
 
-namespace tq::Windows1252 {
+namespace textquarry::Windows1252 {
 
 // Decodes byte by byte; the five bytes the code page leaves undefined (0x81,
 // 0x8D, 0x8F, 0x90, 0x9D) become the code points of the same value.
@@ -26,4 +26,4 @@ std::optional<char> encodeUnit(char16_t unit);
 // Encodes text when every character has a byte in the code page; none otherwise.
 std::optional<QByteArray> encode(QStringView text);
 
-} // namespace tq::Windows1252
+} // namespace textquarry::Windows1252

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace tq {
+namespace textquarry {
 
 template <class Unit> WordFinder<Unit>::WordFinder(QStringView word, bool matchCase) {
     m_length = word.size();
@@ -148,4 +148,4 @@ bool CandidateScan::hasWideVectors() {
 template class WordFinder<char>;
 template class WordFinder<char16_t>;
 
-} // namespace tq
+} // namespace textquarry

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-namespace tq {
+namespace textquarry {
 
 // A search word prepared for one kind of document buffer: the bytes of a
 // Windows-1252 document (Unit = char) or the units of a UTF-16 document
@@ -54,4 +54,4 @@ private:
 extern template class WordFinder<char>;
 extern template class WordFinder<char16_t>;
 
-} // namespace tq
+} // namespace textquarry

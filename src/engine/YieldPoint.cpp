@@ -7,7 +7,7 @@
 #include <stop_token>
 #include <thread>
 
-namespace tq {
+namespace textquarry {
 
 namespace detail {
 // Starts set so that the first yield point looks for an application and starts
@@ -68,4 +68,4 @@ void setYieldEveryCall(bool everyCall) {
     detail::g_yieldDue.store(true, std::memory_order_relaxed);
 }
 
-} // namespace tq
+} // namespace textquarry

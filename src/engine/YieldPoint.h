@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace tq {
+namespace textquarry {
 
 namespace detail {
 // Set by a ticker every ~12 ms (or kept set when every yield must run events).
@@ -22,4 +22,4 @@ inline void yieldPoint() {
 // timed behaviour (false).
 void setYieldEveryCall(bool everyCall);
 
-} // namespace tq
+} // namespace textquarry

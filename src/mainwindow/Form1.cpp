@@ -4,6 +4,7 @@
 #include "Splash.h"
 #include "engine/ExtractionRun.h"
 #include "engine/GuardedProcedure.h"
+#include "engine/ProductIdentity.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
@@ -20,14 +21,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-using namespace tq::ControlLayout;
+namespace textquarry {
+
+using namespace textquarry::ControlLayout;
 using Main::TwipsToPixels;
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_pointer(new tq::WindowPointer(*this)) {
+      m_pointer(new WindowPointer(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFont(ArialBold(9));
@@ -58,7 +61,7 @@ void Form1::buildFileListArea() {
     PushButton4 = makeButton("PushButton4", QStringLiteral("Help"));
     PlaceTwips(*PushButton4, 120, 120, 7800, 405);
 
-    ListView1 = Named(new tq::ListView(this), "ListView1");
+    ListView1 = Named(new ListView(this), "ListView1");
     ListView1->setFont(ArialBold(9));
     PlaceTwips(*ListView1, 120, 615, 7800, 2535);
 
@@ -202,18 +205,18 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::PushButton4_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton4_Click"));
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton4_Click"));
     proc.step(100, [&] {
-        tq::Platform::current().messageBox(
+        Platform::current().messageBox(
             QStringLiteral("Please email %1 if you have any questions or need features added.")
-                .arg(QLatin1String(tq::SupportAddress)),
-            tq::MessageButtons::Ok, tq::MessageIcon::None, QString());
+                .arg(ProductIdentity::SupportAddress),
+            MessageButtons::Ok, MessageIcon::None, QString());
     });
 }
 
 void Form1::PushButton3_Click() {
     Form1RunView view(*this);
-    tq::RunExtraction(view);
+    RunExtraction(view);
 }
 
 // Closing the main window ends the program, with every other window.
@@ -221,3 +224,5 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
     QApplication::quit();
 }
+
+} // namespace textquarry

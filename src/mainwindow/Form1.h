@@ -12,13 +12,13 @@ class QGroupBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class Splash;
 
-namespace tq {
+namespace textquarry {
+
+class Splash;
 class ListView;
 class ResultsWindowAccess;
 class WindowPointer;
-} // namespace tq
 
 // The main window: the file list and the buttons that fill it, the search word
 // and extraction options, Start Extracting and the progress bar. The
@@ -31,11 +31,11 @@ public:
     ~Form1() override;
 
     // The results window the run fills; the program links it.
-    void setResultsWindow(tq::ResultsWindowAccess* results) { m_results = results; }
-    tq::ResultsWindowAccess* resultsWindow() const { return m_results; }
+    void setResultsWindow(ResultsWindowAccess* results) { m_results = results; }
+    ResultsWindowAccess* resultsWindow() const { return m_results; }
 
-    // The window's pointer value (tq::Pointer) and the hover rule.
-    tq::WindowPointer& pointer() { return *m_pointer; }
+    // The window's pointer value (Pointer) and the hover rule.
+    WindowPointer& pointer() { return *m_pointer; }
     // The skin engine, loaded when the skin file is present.
     const SkinFramework& SkinFramework1() const { return m_skin; }
     // The start-up picture window, created on first use.
@@ -67,7 +67,7 @@ public:
     void Combo3_LostFocus();
 
     QPushButton* PushButton4;
-    tq::ListView* ListView1;
+    ListView* ListView1;
     QPushButton* PushButton6;
     QPushButton* PushButton1;
     QPushButton* PushButton7;
@@ -84,7 +84,7 @@ public:
     QPushButton* PushButton3;
     QProgressBar* ProgressBar1;
     // The open-file dialog's settings and returned name, kept between uses.
-    tq::FileDialogRequest CommonDialog1;
+    FileDialogRequest CommonDialog1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,13 +112,15 @@ private:
     void applyCountFramesRule();
     void checkNumericCount(QComboBox& box);
 
-    tq::WindowPointer* m_pointer;
+    WindowPointer* m_pointer;
     SkinFramework m_skin;
     std::unique_ptr<Splash> m_splash;
-    tq::ResultsWindowAccess* m_results = nullptr;
+    ResultsWindowAccess* m_results = nullptr;
     bool m_checkingNumeric = false;
     // The row that travels with the pointer (0 for none), and whether a mouse
     // button is down over the list.
     int m_dragItem = 0;
     bool m_listMouseDown = false;
 };
+
+} // namespace textquarry

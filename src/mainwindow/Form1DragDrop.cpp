@@ -1,7 +1,7 @@
 // The file list as a drop target for files and folders from the file manager,
 // and moving rows inside it with the mouse to set the order of a run.
-#include "AddFolder.h"
 #include "Form1.h"
+#include "engine/FolderWalk.h"
 #include "services/ListView.h"
 #include "services/Platform.h"
 #include "services/PointerShape.h"
@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
+
+namespace textquarry {
 
 namespace {
 
@@ -99,11 +101,11 @@ void Form1::ListView1_OLEDragDrop(const QStringList& paths) {
 }
 
 void Form1::ListView1_ItemClick() {
-    ListView1->setMousePointer(tq::Pointer::Custom);
-    const QString icon = tq::ProgramFolder::filePath(QStringLiteral("drag.ico"));
+    ListView1->setMousePointer(Pointer::Custom);
+    const QString icon = ProgramFolder::filePath(QStringLiteral("drag.ico"));
     QCursor image(Qt::ClosedHandCursor);
     if (QFileInfo::exists(icon))
-        tq::LoadCursorFile(icon, image);
+        LoadCursorFile(icon, image);
     ListView1->setPointerImage(image);
     ListView1->setDragMode(0);
     m_dragItem = ListView1->selectedItem();
@@ -115,14 +117,14 @@ void Form1::ListView1_MouseDown() {
 
 void Form1::ListView1_MouseUp() {
     m_listMouseDown = false;
-    ListView1->setMousePointer(tq::Pointer::Arrow);
+    ListView1->setMousePointer(Pointer::Arrow);
 }
 
 // While a button is held, the clicked row travels with the pointer: each
 // move over another row exchanges the two rows' texts.
 void Form1::ListView1_MouseMove(const QPoint& position) {
-    if (m_pointer->value() != tq::Pointer::Busy)
-        m_pointer->setValue(tq::Pointer::Default);
+    if (m_pointer->value() != Pointer::Busy)
+        m_pointer->setValue(Pointer::Default);
     if (!m_listMouseDown)
         return;
     const int hover = ListView1->hitTest(position);
@@ -139,7 +141,7 @@ void Form1::ListView1_MouseMove(const QPoint& position) {
     m_dragItem = hover;
 
     // Near the top or bottom of the screen the list scrolls one row on.
-    const int screenY = tq::Platform::current().cursorPosition().y();
+    const int screenY = Platform::current().cursorPosition().y();
     if (screenY < 305) {
         if (hover > 1)
             ListView1->scrollIntoView(hover - 1);
@@ -147,3 +149,5 @@ void Form1::ListView1_MouseMove(const QPoint& position) {
         ListView1->scrollIntoView(hover + 1);
     }
 }
+
+} // namespace textquarry

@@ -1,10 +1,11 @@
 // The file list: adding files from the dialog, a folder tree or the samples,
 // clearing it, and removing one row. The numbers passed to proc.step are the
 // procedures' line numbers, which a failure report quotes.
-#include "AddFolder.h"
 #include "Form1.h"
 #include "engine/Failure.h"
+#include "engine/FolderWalk.h"
 #include "engine/GuardedProcedure.h"
+#include "services/BrowseForFolder.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
 #include "services/ProgramFolder.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QLineEdit>
 
+namespace textquarry {
+
 namespace {
 
 const QString FolderPrompt = QStringLiteral("Please select folder:");
@@ -23,19 +26,18 @@ const QString FolderPrompt = QStringLiteral("Please select folder:");
 // for a bad one.
 const QString& entryAt(const QStringList& list, long long index) {
     if (index < 0 || index >= list.size())
-        tq::throwFailure(tq::FailureText::IndexOutOfBounds);
+        throwFailure(FailureText::IndexOutOfBounds);
     return list.at(index);
 }
 
 } // namespace
 
 void Form1::PushButton6_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton6_Click"));
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton6_Click"));
     proc.step(100, [&] { CommonDialog1.fileName.clear(); });
     proc.step(102, [&] {
-        CommonDialog1.flags = tq::FileDialogFlags::ReadOnly |
-                              tq::FileDialogFlags::AllowMultiSelect |
-                              tq::FileDialogFlags::Explorer | tq::FileDialogFlags::LongNames;
+        CommonDialog1.flags = FileDialogFlags::ReadOnly | FileDialogFlags::AllowMultiSelect |
+                              FileDialogFlags::Explorer | FileDialogFlags::LongNames;
     });
     proc.step(104, [&] {
         CommonDialog1.title =
@@ -44,9 +46,8 @@ void Form1::PushButton6_Click() {
     proc.step(106, [&] {
         CommonDialog1.filter = QStringLiteral("Text Files (*.txt;)|*.txt|All Files (*.*)|*.*|");
     });
-    proc.step(108, [&] {
-        CommonDialog1.fileName = tq::Platform::current().openFileDialog(CommonDialog1);
-    });
+    proc.step(108,
+              [&] { CommonDialog1.fileName = Platform::current().openFileDialog(CommonDialog1); });
     if (proc.leaveIf(110, [&] { return CommonDialog1.fileName.isEmpty(); }))
         return;
 
@@ -70,24 +71,22 @@ void Form1::PushButton6_Click() {
 }
 
 void Form1::PushButton1_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton1_Click"));
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton1_Click"));
     QString extension;
     proc.step(100, [&] {
-        extension = tq::Platform::current().inputBox(
+        extension = Platform::current().inputBox(
             QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt "
                            "files, doc for all doc files, etc.)"),
             QString(), QStringLiteral("txt"));
     });
     if (proc.leaveIf(102, [&] { return extension.isEmpty(); }))
         return;
-    proc.step(104, [&] {
-        tq::SettingsStore().write(QString::fromLatin1(tq::SettingsKey::Extension), extension);
-    });
+    proc.step(104, [&] { SettingsStore().write(SettingsKey::Extension, extension); });
     QString chosen;
     proc.step(106, [&] { chosen = AddFolder::BrowseForFolder(this, FolderPrompt); });
     if (proc.leaveIf(108, [&] { return chosen.isEmpty(); }))
         return;
-    proc.step(110, [&] { m_pointer->setValue(tq::Pointer::Busy); });
+    proc.step(110, [&] { m_pointer->setValue(Pointer::Busy); });
 
     QStringList folders;
     proc.step(112, [&] { folders = QStringList{AddFolder::WithFinalSeparator(chosen)}; });
@@ -110,34 +109,34 @@ void Form1::PushButton1_Click() {
         }
         // 130: next folder
     }
-    proc.step(132, [&] { m_pointer->setValue(tq::Pointer::Default); });
+    proc.step(132, [&] { m_pointer->setValue(Pointer::Default); });
 }
 
 void Form1::PushButton7_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton7_Click"));
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton7_Click"));
     proc.step(100, [&] { ListView1->clearItems(); });
 }
 
 void Form1::PushButton8_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton8_Click"));
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton8_Click"));
     const QString samples = AddFolder::WithFinalSeparator(
-        QDir::toNativeSeparators(tq::ProgramFolder::filePath(QStringLiteral("Samples"))));
+        QDir::toNativeSeparators(ProgramFolder::filePath(QStringLiteral("Samples"))));
     QStringList names;
     proc.step(100, [&] { names = AddFolder::ListFolderFiles(samples, QStringLiteral("*.*")); });
     const long long nameCount = proc.loopCount(102, [&] { return names.size(); });
     for (long long n = 0; n < nameCount; ++n)
         proc.step(104, [&] { ListView1->appendItem(samples + entryAt(names, n)); });
 
-    tq::MessageAnswer answer = tq::MessageAnswer::No;
+    MessageAnswer answer = MessageAnswer::No;
     proc.step(106, [&] {
-        answer = tq::Platform::current().messageBox(
+        answer = Platform::current().messageBox(
             QStringLiteral("Would you like this software to open the folder where these sample "
                            "files are stored (so that you can view them before working with "
                            "them)?"),
-            tq::MessageButtons::YesNo, tq::MessageIcon::None, QString());
+            MessageButtons::YesNo, MessageIcon::None, QString());
     });
-    if (proc.test(108, [&] { return answer == tq::MessageAnswer::Yes; }))
-        proc.step(108, [&] { tq::Platform::current().openOnDesktop(samples); });
+    if (proc.test(108, [&] { return answer == MessageAnswer::Yes; }))
+        proc.step(108, [&] { Platform::current().openOnDesktop(samples); });
 
     // Set as a user would set them, so their handlers store them.
     proc.step(110, [&] { Combo2->setCurrentIndex(2); });
@@ -164,3 +163,5 @@ void Form1::removeSelectedFileRow() {
     } catch (const std::exception&) {
     }
 }
+
+} // namespace textquarry

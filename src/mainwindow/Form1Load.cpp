@@ -4,6 +4,7 @@
 #include "Splash.h"
 #include "engine/DocumentReader.h"
 #include "engine/ModeList.h"
+#include "engine/ProductIdentity.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
@@ -17,6 +18,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+namespace textquarry {
+
 namespace {
 
 const QString SkinFile = QStringLiteral("x/o.cjs");
@@ -27,14 +30,10 @@ constexpr int FileListColumnTwips = 7000;
 // The web site opens when the draw from 1 to 100 gives this number.
 constexpr int WebSiteDraw = 7;
 
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
 // A stored list index, or the key's default when the stored text does not
 // convert or lies outside the list.
-int restoredIndex(const tq::SettingsStore& store, const char* name, int defaultIndex, int count) {
-    const int index = store.readInteger(key(name), qint16(defaultIndex));
+int restoredIndex(const SettingsStore& store, QLatin1String key, int defaultIndex, int count) {
+    const int index = store.readInteger(key, qint16(defaultIndex));
     return index >= 0 && index < count ? index : defaultIndex;
 }
 
@@ -46,8 +45,8 @@ void Form1::Form_Load() {
     loadHandCursor();
     openWebSiteOnceInAHundred();
     splash().SplashShow();
-    setWindowTitle(QString::fromLatin1(tq::ApplicationTitle));
-    setWindowIcon(tq::ProgramIcon());
+    setWindowTitle(QString(ProductIdentity::ApplicationTitle));
+    setWindowIcon(ProgramIcon());
     createFileListColumn();
     fillModeList();
     restoreOptions();
@@ -56,7 +55,7 @@ void Form1::Form_Load() {
 // With the skin file beside the program, the window, its frames and its check
 // box take the button-face colour, then the skin (a style sheet) is applied.
 void Form1::applySkinWhenPresent() {
-    const QString skinFile = tq::ProgramFolder::filePath(SkinFile);
+    const QString skinFile = ProgramFolder::filePath(SkinFile);
     if (!QFileInfo(skinFile).isFile())
         return;
     Main::ApplyFaceColor(*this);
@@ -71,17 +70,17 @@ void Form1::applySkinWhenPresent() {
 // The hand shown over the buttons comes from the cursor file when there is
 // one; otherwise the pointer's own pointing hand stands in.
 void Form1::loadHandCursor() {
-    const QString cursorFile = tq::ProgramFolder::filePath(HandCursorFile);
-    if (tq::FileExists(cursorFile) && !m_pointer->loadCustomImage(cursorFile))
+    const QString cursorFile = ProgramFolder::filePath(HandCursorFile);
+    if (FileExists(cursorFile) && !m_pointer->loadCustomImage(cursorFile))
         qWarning("The cursor file %s cannot be read", qUtf8Printable(cursorFile));
 }
 
 void Form1::openWebSiteOnceInAHundred() {
-    tq::Platform& platform = tq::Platform::current();
+    Platform& platform = Platform::current();
     platform.seedRandom(platform.timeOfDay());
     const int draw = static_cast<int>(platform.randomFraction() * 100) + 1;
     if (draw == WebSiteDraw)
-        platform.openOnDesktop(QString::fromLatin1(tq::WebSiteAddress));
+        platform.openOnDesktop(QString(ProductIdentity::WebSiteAddress));
 }
 
 void Form1::createFileListColumn() {
@@ -101,14 +100,16 @@ void Form1::fillModeList() {
 // design text is "Text1") and the three lists (no entry chosen by design)
 // always, Match Case only when it is ticked.
 void Form1::restoreOptions() {
-    const tq::SettingsStore store;
-    Text1->setText(store.read(key(tq::SettingsKey::Text1), QString()));
+    const SettingsStore store;
+    Text1->setText(store.read(SettingsKey::Text1, QString()));
 
     const int unticked = 0;
-    const int matchCase = store.readInteger(key(tq::SettingsKey::Check1), unticked);
+    const int matchCase = store.readInteger(SettingsKey::Check1, unticked);
     Check1->setChecked(matchCase == 1);
 
-    Combo1->setCurrentIndex(restoredIndex(store, tq::SettingsKey::Combo1, 0, Combo1->count()));
-    Combo2->setCurrentIndex(restoredIndex(store, tq::SettingsKey::Combo2, 1, Combo2->count()));
-    Combo3->setCurrentIndex(restoredIndex(store, tq::SettingsKey::Combo3, 1, Combo3->count()));
+    Combo1->setCurrentIndex(restoredIndex(store, SettingsKey::Combo1, 0, Combo1->count()));
+    Combo2->setCurrentIndex(restoredIndex(store, SettingsKey::Combo2, 1, Combo2->count()));
+    Combo3->setCurrentIndex(restoredIndex(store, SettingsKey::Combo3, 1, Combo3->count()));
 }
+
+} // namespace textquarry

@@ -10,33 +10,27 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
-namespace {
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-} // namespace
+namespace textquarry {
 
 void Form1::Text1_Change() {
-    tq::SettingsStore().write(key(tq::SettingsKey::Text1), Text1->text());
+    SettingsStore().write(SettingsKey::Text1, Text1->text());
 }
 
 void Form1::Check1_Click() {
-    tq::SettingsStore().write(key(tq::SettingsKey::Check1), Check1->isChecked() ? 1 : 0);
+    SettingsStore().write(SettingsKey::Check1, Check1->isChecked() ? 1 : 0);
 }
 
 void Form1::Combo1_Click() {
-    tq::SettingsStore().write(key(tq::SettingsKey::Combo1), Combo1->currentIndex());
+    SettingsStore().write(SettingsKey::Combo1, Combo1->currentIndex());
     applyCountFramesRule();
 }
 
 void Form1::Combo2_Click() {
-    tq::SettingsStore().write(key(tq::SettingsKey::Combo2), Combo2->currentIndex());
+    SettingsStore().write(SettingsKey::Combo2, Combo2->currentIndex());
 }
 
 void Form1::Combo3_Click() {
-    tq::SettingsStore().write(key(tq::SettingsKey::Combo3), Combo3->currentIndex());
+    SettingsStore().write(SettingsKey::Combo3, Combo3->currentIndex());
 }
 
 void Form1::Combo2_LostFocus() {
@@ -62,10 +56,12 @@ void Form1::applyCountFramesRule() {
 // loss is not a leaving of its own, or two empty boxes would warn in turn
 // forever.
 void Form1::checkNumericCount(QComboBox& box) {
-    if (m_checkingNumeric || tq::IsNumeric(box.currentText()))
+    if (m_checkingNumeric || IsNumeric(box.currentText()))
         return;
     const QScopedValueRollback checking(m_checkingNumeric, true);
-    tq::Platform::current().messageBox(QStringLiteral("Must be numeric entry."),
-                                       tq::MessageButtons::Ok, tq::MessageIcon::Warning, QString());
+    Platform::current().messageBox(QStringLiteral("Must be numeric entry."), MessageButtons::Ok,
+                                   MessageIcon::Warning, QString());
     box.setFocus(Qt::OtherFocusReason);
 }
+
+} // namespace textquarry

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <cmath>
 
+namespace textquarry {
+
 int Form1RunView::fileCount() const {
     return m_form.ListView1->itemCount();
 }
@@ -41,10 +43,10 @@ QString Form1RunView::linesBelowText() const {
     return m_form.Combo3->currentText();
 }
 
-tq::ResultsWindowAccess& Form1RunView::resultsWindow() const {
-    tq::ResultsWindowAccess* results = m_form.resultsWindow();
+ResultsWindowAccess& Form1RunView::resultsWindow() const {
+    ResultsWindowAccess* results = m_form.resultsWindow();
     if (!results)
-        tq::throwFailure("Object variable not set");
+        throwFailure("Object variable not set");
     return *results;
 }
 
@@ -57,7 +59,7 @@ void Form1RunView::setProgressValue(double percent) {
     // The default rounding mode rounds halves to the even neighbour.
     const double rounded = std::nearbyint(percent);
     if (!std::isfinite(rounded) || rounded < bar.minimum() || rounded > bar.maximum())
-        tq::throwFailure("Invalid property value");
+        throwFailure("Invalid property value");
     m_form.ProgressBar1->setValue(static_cast<int>(rounded));
 }
 
@@ -66,7 +68,7 @@ void Form1RunView::setProgressText(const QString& text) {
 }
 
 void Form1RunView::setBusyPointer(bool busy) {
-    m_form.pointer().setValue(busy ? tq::Pointer::Busy : tq::Pointer::Default);
+    m_form.pointer().setValue(busy ? Pointer::Busy : Pointer::Default);
 }
 
 void Form1RunView::showResultsWindow() {
@@ -78,6 +80,8 @@ void Form1RunView::hideMainWindow() {
 }
 
 void Form1RunView::showNoFilesMessage() {
-    tq::Platform::current().messageBox(QStringLiteral("No files added."), tq::MessageButtons::Ok,
-                                       tq::MessageIcon::None, QString());
+    Platform::current().messageBox(QStringLiteral("No files added."), MessageButtons::Ok,
+                                   MessageIcon::None, QString());
 }
+
+} // namespace textquarry

@@ -2,15 +2,14 @@
 
 #include "engine/ExtractionRun.h"
 
-class Form1;
+namespace textquarry {
 
-namespace tq {
+class Form1;
 class ResultsWindowAccess;
-}
 
 // The extraction run's view of the main window: the file list, the options,
 // the progress bar and pointer, and the results window the program linked.
-class Form1RunView : public tq::RunView {
+class Form1RunView : public RunView {
 public:
     explicit Form1RunView(Form1& form) : m_form(form) {}
 
@@ -36,7 +35,9 @@ public:
     void showNoFilesMessage() override;
 
 private:
-    tq::ResultsWindowAccess& resultsWindow() const;
+    ResultsWindowAccess& resultsWindow() const;
 
     Form1& m_form;
 };
+
+} // namespace textquarry

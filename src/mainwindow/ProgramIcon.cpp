@@ -6,7 +6,7 @@ static void initProgramIconResource() {
     Q_INIT_RESOURCE(textquarry);
 }
 
-namespace tq {
+namespace textquarry {
 
 QIcon ProgramIcon() {
     static const bool resourceReady = (initProgramIconResource(), true);
@@ -17,4 +17,4 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -2,9 +2,9 @@
 
 #include <QIcon>
 
-namespace tq {
+namespace textquarry {
 
 // The program's own icon, built into the program at several sizes.
 QIcon ProgramIcon();
 
-} // namespace tq
+} // namespace textquarry

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QWidget>
 
+namespace textquarry {
+
 bool SkinFramework::LoadSkin(const QString& path, const QString& section) {
     Q_UNUSED(section);
     QFile file(path);
@@ -20,3 +22,5 @@ void SkinFramework::ApplyWindow(QWidget& window) const {
     if (m_loaded)
         window.setStyleSheet(m_styleSheet);
 }
+
+} // namespace textquarry

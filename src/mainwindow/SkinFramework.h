@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace textquarry {
+
 // Our small skin engine: a skin file holds a Qt style sheet, which is applied
 // to a window and everything on it. The option flags and the two switches are
 // kept as the engine's state; the window's look comes from the style sheet.
@@ -35,3 +37,5 @@ private:
     bool m_skinDialogs = false;
     bool m_skinFrames = false;
 };
+
+} // namespace textquarry

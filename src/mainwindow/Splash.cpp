@@ -1,6 +1,7 @@
 #include "Splash.h"
 
 #include "engine/DocumentReader.h"
+#include "engine/ProductIdentity.h"
 #include "services/FailureReport.h"
 #include "services/MainHelpers.h"
 #include "services/Platform.h"
@@ -15,6 +16,8 @@
 #include <QPixmap>
 #include <QTimer>
 #include <algorithm>
+
+namespace textquarry {
 
 using Main::TwipsToPixels;
 
@@ -44,7 +47,7 @@ double elapsedSeconds(double start, double now) {
 Splash::Splash(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::SplashScreen) {
     setObjectName(QStringLiteral("Splash"));
-    setWindowTitle(QString::fromLatin1(tq::ApplicationTitle));
+    setWindowTitle(QString(ProductIdentity::ApplicationTitle));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -64,18 +67,18 @@ Splash::Splash(QWidget* parent)
 
 QString Splash::PictureFile() {
     // The first file of the folder in name order that is a picture.
-    const QDir folder(tq::ProgramFolder::filePath(QStringLiteral("Splash")));
+    const QDir folder(ProgramFolder::filePath(QStringLiteral("Splash")));
     const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
-        if (tq::FileExists(path) && QImageReader(path).canRead())
+        if (FileExists(path) && QImageReader(path).canRead())
             return path;
     }
     return {};
 }
 
 void Splash::SplashShow() {
-    if (tq::SettingsStore().readInteger(QString::fromLatin1(tq::SettingsKey::ShowAgain), 0) != 0)
+    if (SettingsStore().readInteger(SettingsKey::ShowAgain, 0) != 0)
         return;
     const QString picture = PictureFile();
     if (picture.isEmpty())
@@ -84,7 +87,7 @@ void Splash::SplashShow() {
     if (pixmap.isNull())
         return;
 
-    setWindowTitle(QString::fromLatin1(tq::ApplicationTitle));
+    setWindowTitle(QString(ProductIdentity::ApplicationTitle));
     const int width = pixmap.width();
     const int height = pixmap.height();
     Image1->setGeometry(0, 0, width, height);
@@ -109,7 +112,7 @@ void Splash::SplashShow() {
 }
 
 void Splash::WaitSeconds(double seconds) {
-    tq::Platform& platform = tq::Platform::current();
+    Platform& platform = Platform::current();
     const double start = platform.timeOfDay();
     // The heartbeat wakes the loop when nothing else happens, so the clock is
     // looked at often without spinning.
@@ -120,6 +123,7 @@ void Splash::WaitSeconds(double seconds) {
 }
 
 void Splash::Check1_Click() {
-    tq::SettingsStore().write(QString::fromLatin1(tq::SettingsKey::ShowAgain),
-                              Check1->isChecked() ? 1 : 0);
+    SettingsStore().write(SettingsKey::ShowAgain, Check1->isChecked() ? 1 : 0);
 }
+
+} // namespace textquarry

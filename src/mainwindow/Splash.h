@@ -5,6 +5,8 @@
 class QCheckBox;
 class QLabel;
 
+namespace textquarry {
+
 // The start-up picture: the first image in the folder "Splash" beside the
 // program, framed by four lines, shown for a few seconds while the main window
 // loads, with a check box that hides it at the next start.
@@ -33,3 +35,5 @@ public:
     QWidget* Line3;
     QWidget* Line4;
 };
+
+} // namespace textquarry

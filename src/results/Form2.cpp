@@ -1,9 +1,10 @@
 #include "Form2.h"
 
-#include "ResultsFileWriter.h"
 #include "engine/DocumentReader.h"
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
+#include "engine/ProductIdentity.h"
+#include "engine/ResultsFileWriter.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
@@ -22,7 +23,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace tq::ControlLayout;
+namespace textquarry {
+
+using namespace textquarry::ControlLayout;
 using Main::TwipsToPixels;
 
 namespace {
@@ -45,7 +48,7 @@ Form2::Form2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_pointer(new tq::WindowPointer(*this)) {
+      m_pointer(new WindowPointer(*this)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Preview"));
     setFont(ArialBold(9));
@@ -58,7 +61,7 @@ Form2::Form2(QWidget* parent)
 Form2::~Form2() = default;
 
 void Form2::buildControls() {
-    ListView1 = new tq::ListView(this);
+    ListView1 = new ListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(ArialBold(9));
     ListView1->setCheckBoxes(true);
@@ -118,14 +121,14 @@ void Form2::buildTickMenu() {
 void Form2::Form_Load() {
     Main::ApplyFaceColor(*this);
     Main::CenterForm(*this);
-    setWindowTitle(QString::fromLatin1(tq::ApplicationTitle));
+    setWindowTitle(QString(ProductIdentity::ApplicationTitle));
     setWindowIcon(QApplication::windowIcon());
-    const QString cursorFile = tq::ProgramFolder::filePath(QStringLiteral("HAND-M.CUR"));
-    if (tq::FileExists(cursorFile))
+    const QString cursorFile = ProgramFolder::filePath(QStringLiteral("HAND-M.CUR"));
+    if (FileExists(cursorFile))
         m_pointer->loadCustomImage(cursorFile);
 
     // The restored folder is stored again at once, also when it is unchanged.
-    const QString folder = tq::SettingsStore().read(OutputFolderKey, defaultOutputFolder());
+    const QString folder = SettingsStore().read(OutputFolderKey, defaultOutputFolder());
     {
         const QSignalBlocker quiet(Text1);
         Text1->setText(folder);
@@ -137,12 +140,12 @@ void Form2::Form_Load() {
 }
 
 void Form2::Text1_Change() {
-    tq::SettingsStore().write(OutputFolderKey, Text1->text());
+    SettingsStore().write(OutputFolderKey, Text1->text());
 }
 
 void Form2::PushButton6_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton6_Click"));
-    tq::FileDialogRequest request;
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton6_Click"));
+    FileDialogRequest request;
     proc.step(106, [&] { request.initialFolder = Text1->text(); });
     proc.step(108, [&] { request.fileName = QStringLiteral("results.txt"); });
     proc.step(110, [&] { request.flags = 0x280201; });
@@ -152,39 +155,38 @@ void Form2::PushButton6_Click() {
     });
     QString chosen;
     QString name;
-    proc.step(116, [&] { chosen = tq::Platform::current().saveFileDialog(request); });
+    proc.step(116, [&] { chosen = Platform::current().saveFileDialog(request); });
     proc.step(118, [&] { name = chosen; });
     if (proc.leaveIf(120, [&] { return name.isEmpty(); }))
         return;
 
-    tq::MessageAnswer answer = tq::MessageAnswer::Yes;
-    if (proc.test(122, [&] { return tq::FileExists(name); })) {
+    MessageAnswer answer = MessageAnswer::Yes;
+    if (proc.test(122, [&] { return FileExists(name); })) {
         proc.step(124, [&] {
-            answer = tq::Platform::current().messageBox(
+            answer = Platform::current().messageBox(
                 QStringLiteral("Are you sure you wish to overwrite %1 ?").arg(name),
-                tq::MessageButtons::YesNo, tq::MessageIcon::None, QString());
+                MessageButtons::YesNo, MessageIcon::None, QString());
         });
     } else {
-        proc.step(126, [&] { answer = tq::MessageAnswer::Yes; });
+        proc.step(126, [&] { answer = MessageAnswer::Yes; });
     }
-    if (proc.leaveIf(128, [&] { return answer != tq::MessageAnswer::Yes; }))
+    if (proc.leaveIf(128, [&] { return answer != MessageAnswer::Yes; }))
         return;
 
-    proc.step(130, [&] { m_pointer->setValue(tq::Pointer::Busy); });
+    proc.step(130, [&] { m_pointer->setValue(Pointer::Busy); });
     proc.step(132, [&] { Main::SaveListviewProperlySpaced(*ListView1, name); });
-    proc.step(134, [&] { m_pointer->setValue(tq::Pointer::Default); });
+    proc.step(134, [&] { m_pointer->setValue(Pointer::Default); });
     proc.step(136, [&] {
-        tq::Platform::current().messageBox(QStringLiteral("Done."), tq::MessageButtons::Ok,
-                                           tq::MessageIcon::None, QString());
+        Platform::current().messageBox(QStringLiteral("Done."), MessageButtons::Ok,
+                                       MessageIcon::None, QString());
     });
 }
 
 void Form2::PushButton7_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton7_Click"));
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton7_Click"));
     QString folder;
     proc.step(100, [&] {
-        folder =
-            tq::Platform::current().browseForFolder(this, QStringLiteral("Please select folder:"));
+        folder = Platform::current().browseForFolder(this, QStringLiteral("Please select folder:"));
     });
     if (proc.leaveIf(102, [&] { return folder.isEmpty(); }))
         return;
@@ -195,11 +197,11 @@ void Form2::PushButton7_Click() {
 }
 
 void Form2::PushButton8_Click() {
-    tq::GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton8_Click"));
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form2.PushButton8_Click"));
     proc.step(100, [&] { ListView1->clearItems(); });
     proc.step(102, [&] {
         if (!m_mainWindow)
-            tq::throwFailure(QStringLiteral("Object variable not set"));
+            throwFailure(QStringLiteral("Object variable not set"));
         m_mainWindow->show();
     });
     proc.step(104, [&] { hide(); });
@@ -210,3 +212,5 @@ void Form2::closeEvent(QCloseEvent* event) {
     event->accept();
     QApplication::quit();
 }
+
+} // namespace textquarry

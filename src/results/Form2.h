@@ -6,10 +6,10 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-namespace tq {
+namespace textquarry {
+
 class ListView;
 class WindowPointer;
-} // namespace tq
 
 // The results window: the rows of the runs since the last "< Back", the
 // output folder, Save Results and "< Back".
@@ -28,9 +28,9 @@ public:
     void PushButton8_Click(); // < Back
     void Text1_Change();
 
-    tq::WindowPointer& pointer() { return *m_pointer; }
+    WindowPointer& pointer() { return *m_pointer; }
 
-    tq::ListView* ListView1;
+    ListView* ListView1;
     QGroupBox* Frame1;
     QLineEdit* Text1;
     QPushButton* PushButton7;
@@ -44,6 +44,8 @@ private:
     void buildControls();
     void buildTickMenu();
 
-    tq::WindowPointer* m_pointer;
+    WindowPointer* m_pointer;
     QWidget* m_mainWindow = nullptr;
 };
+
+} // namespace textquarry

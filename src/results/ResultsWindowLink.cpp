@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-namespace tq {
+namespace textquarry {
 
 ResultsWindowLink::ResultsWindowLink(QWidget* mainWindow) : m_mainWindow(mainWindow) {}
 
@@ -30,4 +30,4 @@ void ResultsWindowLink::showResultsWindow() {
     form.PushButton6->setFocus();
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -4,10 +4,11 @@
 
 #include <memory>
 
-class Form2;
 class QWidget;
 
-namespace tq {
+namespace textquarry {
+
+class Form2;
 
 // Gives the main window's run the results window, creating and loading it on
 // first use; it then lives until the program ends.
@@ -28,4 +29,4 @@ private:
     std::unique_ptr<Form2> m_window;
 };
 
-} // namespace tq
+} // namespace textquarry

@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QWidget>
 
-namespace tq::ControlLayout {
+namespace textquarry::ControlLayout {
 
 QFont ArialBold(double points) {
     QFont font(QStringLiteral("Arial"));
@@ -29,4 +29,4 @@ void PaintWhite(QWidget& widget) {
     widget.setAutoFillBackground(true);
 }
 
-} // namespace tq::ControlLayout
+} // namespace textquarry::ControlLayout

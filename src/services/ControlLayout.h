@@ -7,7 +7,7 @@ class QWidget;
 
 // How the windows lay out their controls: designed rectangles in twips, bold
 // Arial, white design backgrounds, designer names.
-namespace tq::ControlLayout {
+namespace textquarry::ControlLayout {
 
 QFont ArialBold(double points);
 // Places a control at its designed rectangle, given in twips.
@@ -21,4 +21,4 @@ template <class Control> Control* Named(Control* control, const char* name) {
     return control;
 }
 
-} // namespace tq::ControlLayout
+} // namespace textquarry::ControlLayout

@@ -1,17 +1,18 @@
 #include "FailureReport.h"
 
 #include "Platform.h"
+#include "engine/ProductIdentity.h"
 
 #include <QtGlobal>
 #include <exception>
 
-namespace tq {
+namespace textquarry {
 
 QString FailureMessage(const QString& procedure, int line, const QString& description) {
     return description + QStringLiteral("\r\n") + QStringLiteral("in ") + procedure + u' ' +
            QStringLiteral("at line ") + QString::number(line) + QStringLiteral("\r\r") +
            QStringLiteral("Please email screenshot of this message to ") +
-           QString::fromLatin1(SupportAddress);
+           QString(ProductIdentity::SupportAddress);
 }
 
 void ReportFailure(const QString& procedure, int line, const QString& description) {
@@ -33,4 +34,4 @@ void DialogFailureReporter::reportFailure(const QString& procedure, int line,
     ReportFailure(procedure, line, description);
 }
 
-} // namespace tq
+} // namespace textquarry

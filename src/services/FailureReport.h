@@ -4,11 +4,7 @@
 
 #include <QString>
 
-namespace tq {
-
-inline constexpr char SupportAddress[] = "support@velmorra.example";
-inline constexpr char WebSiteAddress[] = "https://velmorra.example/textquarry";
-inline constexpr char ApplicationTitle[] = "Textquarry";
+namespace textquarry {
 
 // The text of the "Application Error" box.
 QString FailureMessage(const QString& procedure, int line, const QString& description);
@@ -23,4 +19,4 @@ public:
     void reportFailure(const QString& procedure, int line, const QString& description) override;
 };
 
-} // namespace tq
+} // namespace textquarry

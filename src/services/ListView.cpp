@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-namespace tq {
+namespace textquarry {
 
 ListView::ListView(QWidget* parent) : QTreeView(parent), m_model(std::make_unique<RowModel>()) {
     setModel(m_model.get());
@@ -233,4 +233,4 @@ int ListView::subItemIndex(int subItem) const {
     return subItem;
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ReportList.h"
 #include "engine/Extractors.h"
+#include "engine/ReportList.h"
 
 #include <QCursor>
 #include <QTreeView>
 #include <memory>
 
-namespace tq {
+namespace textquarry {
 
 class RowModel;
 
@@ -95,4 +95,4 @@ private:
     bool m_hasPointerImage = false;
 };
 
-} // namespace tq
+} // namespace textquarry

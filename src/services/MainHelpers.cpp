@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cmath>
 
-namespace Main {
+namespace textquarry::Main {
 
 namespace {
 
@@ -65,4 +65,4 @@ int PixelsToTwips(int pixels) {
     return static_cast<int>(std::lround(pixels * TwipsPerInch / logicalDotsPerInch()));
 }
 
-} // namespace Main
+} // namespace textquarry::Main

@@ -3,7 +3,7 @@
 class QWidget;
 
 // The shared helpers of the windows.
-namespace Main {
+namespace textquarry::Main {
 
 // Places the window in the middle of the screen it is on.
 void CenterForm(QWidget& window);
@@ -15,4 +15,4 @@ void ApplyFaceColor(QWidget& window);
 int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
 
-} // namespace Main
+} // namespace textquarry::Main

@@ -2,7 +2,7 @@
 
 #include "QtPlatform.h"
 
-namespace tq {
+namespace textquarry {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::unique_ptr<Platform> Platform::install(std::unique_ptr<Platform> platform) 
     return platform;
 }
 
-} // namespace tq
+} // namespace textquarry

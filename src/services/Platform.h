@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace tq {
+namespace textquarry {
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Warning };
@@ -66,4 +66,4 @@ public:
     static std::unique_ptr<Platform> install(std::unique_ptr<Platform> platform);
 };
 
-} // namespace tq
+} // namespace textquarry

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tq {
+namespace textquarry {
 
 // The window pointer values: default arrow, arrow, busy, custom image.
 namespace Pointer {
@@ -10,4 +10,4 @@ inline constexpr int Busy = 11;
 inline constexpr int Custom = 99;
 } // namespace Pointer
 
-} // namespace tq
+} // namespace textquarry

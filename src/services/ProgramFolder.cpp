@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace tq::ProgramFolder {
+namespace textquarry::ProgramFolder {
 
 namespace {
 
@@ -33,4 +33,4 @@ QString pathForTesting() {
     return folderForTesting();
 }
 
-} // namespace tq::ProgramFolder
+} // namespace textquarry::ProgramFolder

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tq::ProgramFolder {
+namespace textquarry::ProgramFolder {
 
 // The folder that holds the program, where the optional files are looked up.
 QString path();
@@ -14,4 +14,4 @@ void setPathForTesting(const QString& folder);
 // The folder set for testing, "" when none is.
 QString pathForTesting();
 
-} // namespace tq::ProgramFolder
+} // namespace textquarry::ProgramFolder

@@ -1,6 +1,7 @@
 #include "QtPlatform.h"
 
 #include "FailureReport.h"
+#include "engine/ProductIdentity.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,12 +15,12 @@
 #include <QUrl>
 #include <bit>
 
-namespace tq {
+namespace textquarry {
 
 namespace {
 
 QString titleOrApplicationTitle(const QString& title) {
-    return title.isEmpty() ? QString::fromLatin1(ApplicationTitle) : title;
+    return title.isEmpty() ? QString(ProductIdentity::ApplicationTitle) : title;
 }
 
 QWidget* dialogOwner() {
@@ -165,4 +166,4 @@ double QtPlatform::randomFraction() {
     return m_random.generateDouble();
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-namespace tq {
+namespace textquarry {
 
 // The platform of the running program: Qt's message and input boxes, Qt's
 // own file dialogs, the desktop services and the system clock.
@@ -40,4 +40,4 @@ QString JoinChosenFiles(const QStringList& paths);
 // breaks the line.
 QString DisplayLineBreaks(const QString& text);
 
-} // namespace tq
+} // namespace textquarry

@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-namespace tq {
+namespace textquarry {
 
 RowModel::RowModel(QObject* parent) : QAbstractItemModel(parent) {
     m_announceTimer.setSingleShot(true);
@@ -192,4 +192,4 @@ QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role
     return {};
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowStore.h"
+#include "engine/RowStore.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <map>
 
-namespace tq {
+namespace textquarry {
 
 // The list model behind ListView: the column headers, the rows in a RowStore,
 // the few sub-item texts aside, and check marks. Rows are counted from 0 here.
@@ -85,4 +85,4 @@ private:
     bool m_checkable = false;
 };
 
-} // namespace tq
+} // namespace textquarry

@@ -2,12 +2,13 @@
 
 #include "engine/Conversions.h"
 #include "engine/Failure.h"
+#include "engine/ProductIdentity.h"
 
 #include <QSettings>
 #include <QStringList>
 #include <memory>
 
-namespace tq {
+namespace textquarry {
 
 namespace {
 
@@ -16,14 +17,14 @@ namespace {
 // before the call returns.
 std::unique_ptr<QSettings> openStore() {
     auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QString::fromLatin1(SettingsStore::Application));
-    settings->beginGroup(QString::fromLatin1(SettingsStore::Section));
+                                                QString(ProductIdentity::MakerName));
+    settings->beginGroup(ProductIdentity::ApplicationTitle);
     return settings;
 }
 
 } // namespace
 
-QString SettingsStore::read(const QString& key, const QString& defaultValue) const {
+QString SettingsStore::read(QAnyStringView key, const QString& defaultValue) const {
     const auto settings = openStore();
     if (!settings->contains(key))
         return defaultValue;
@@ -35,11 +36,11 @@ QString SettingsStore::read(const QString& key, const QString& defaultValue) con
     return value.toString();
 }
 
-QString SettingsStore::read(const QString& key, int defaultValue) const {
+QString SettingsStore::read(QAnyStringView key, int defaultValue) const {
     return read(key, QString::number(defaultValue));
 }
 
-qint16 SettingsStore::readInteger(const QString& key, qint16 defaultValue) const {
+qint16 SettingsStore::readInteger(QAnyStringView key, qint16 defaultValue) const {
     const QString text = read(key, QString::number(defaultValue));
     try {
         return ToInteger(text);
@@ -50,16 +51,16 @@ qint16 SettingsStore::readInteger(const QString& key, qint16 defaultValue) const
     }
 }
 
-void SettingsStore::write(const QString& key, const QString& value) {
+void SettingsStore::write(QAnyStringView key, const QString& value) {
     const auto settings = openStore();
     settings->setValue(key, value);
     settings->sync();
     if (settings->status() != QSettings::NoError)
-        qWarning("The setting \"%s\" could not be written to %s", qUtf8Printable(key),
+        qWarning("The setting \"%s\" could not be written to %s", qUtf8Printable(key.toString()),
                  qUtf8Printable(settings->fileName()));
 }
 
-void SettingsStore::write(const QString& key, int value) {
+void SettingsStore::write(QAnyStringView key, int value) {
     write(key, QString::number(value));
 }
 
@@ -67,4 +68,4 @@ QString SettingsStore::fileName() {
     return openStore()->fileName();
 }
 
-} // namespace tq
+} // namespace textquarry

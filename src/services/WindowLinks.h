@@ -2,7 +2,7 @@
 
 #include "engine/Extractors.h"
 
-namespace tq {
+namespace textquarry {
 
 // The results window as the main window's run reaches it. The program links
 // the two windows; the results window is created (and loaded) on first use.
@@ -13,4 +13,4 @@ public:
     virtual void showResultsWindow() = 0;
 };
 
-} // namespace tq
+} // namespace textquarry

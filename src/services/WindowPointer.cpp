@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <QtEndian>
 
-namespace tq {
+namespace textquarry {
 
 WindowPointer::WindowPointer(QWidget& window) : QObject(&window), m_window(window) {
     watchBackground(window);
@@ -96,4 +96,4 @@ bool LoadCursorFile(const QString& path, QCursor& cursor) {
     return true;
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace tq {
+namespace textquarry {
 
 // The mouse pointer a window keeps for itself and its controls: a value
 // (Pointer::Default, Busy, Custom) shown as Qt's arrow, busy cursor or the
@@ -44,4 +44,4 @@ private:
 // Reads a cursor file (.cur, or any image Qt reads) with its hot spot.
 bool LoadCursorFile(const QString& path, QCursor& cursor);
 
-} // namespace tq
+} // namespace textquarry

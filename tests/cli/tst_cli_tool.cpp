@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace textquarry;
+
 namespace {
 
 // The six-line document: alpha / key one / (empty) / key two / beta / key three,

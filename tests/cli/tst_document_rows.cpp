@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+using namespace textquarry;
+
 using ExtractState::ExtractionWindow;
 
 namespace {
@@ -20,19 +22,19 @@ private:
     QByteArray m_bytes;
 };
 
-QByteArray writtenRows(const tq::Document& document, ExtractionWindow window, const QString& word,
-                       bool matchCase, qsizetype bufferSize) {
+QByteArray writtenRows(const textquarry::Document& document, ExtractionWindow window,
+                       const QString& word, bool matchCase, qsizetype bufferSize) {
     QByteArray bytes;
     QBuffer device(&bytes);
     device.open(QIODevice::WriteOnly);
-    tq::cli::Utf8RowWriter writer(device, '\n', bufferSize);
-    tq::cli::WriteDocumentRows(document, window, word, matchCase, writer);
+    textquarry::cli::Utf8RowWriter writer(device, '\n', bufferSize);
+    textquarry::cli::WriteDocumentRows(document, window, word, matchCase, writer);
     writer.finish();
     return bytes;
 }
 
-QByteArray engineRows(const tq::Document& document, ExtractionWindow window, const QString& word,
-                      bool matchCase) {
+QByteArray engineRows(const textquarry::Document& document, ExtractionWindow window,
+                      const QString& word, bool matchCase) {
     EncodingSink sink;
     ExtractState::ExtractRows(document, window, word, matchCase, sink);
     return sink.bytes();
@@ -80,7 +82,7 @@ void TestDocumentRows::bytesGoStraightToUtf8() {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, expected);
 
-    const tq::Document document(tq::Document::Encoding::Windows1252, bytes);
+    const textquarry::Document document(textquarry::Document::Encoding::Windows1252, bytes);
     QCOMPARE(writtenRows(document, {0, 0}, QStringLiteral("key"), true, 1 << 12), expected);
 }
 
@@ -97,7 +99,7 @@ void TestDocumentRows::randomDocumentsGiveTheEngineRows() {
         const int length = random.bounded(0, 200);
         for (int i = 0; i < length; ++i)
             bytes += alphabet.at(random.bounded(alphabet.size()));
-        const tq::Document document(tq::Document::Encoding::Windows1252, bytes);
+        const textquarry::Document document(textquarry::Document::Encoding::Windows1252, bytes);
         const QString& word = words.at(random.bounded(words.size()));
         const bool matchCase = random.bounded(2) == 1;
         const qsizetype bufferSize = random.bounded(12, 200);

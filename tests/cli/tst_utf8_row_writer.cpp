@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QTest>
 
-using tq::cli::OutputError;
-using tq::cli::Utf8RowWriter;
+using namespace textquarry;
+
+using textquarry::cli::OutputError;
+using textquarry::cli::Utf8RowWriter;
 
 class TestUtf8RowWriter : public QObject {
     Q_OBJECT

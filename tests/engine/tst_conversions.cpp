@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
 
 class TestConversions : public QObject {
@@ -47,7 +49,7 @@ void TestConversions::isNumeric_data() {
 void TestConversions::isNumeric() {
     QFETCH(QString, text);
     QFETCH(bool, numeric);
-    QCOMPARE(tq::IsNumeric(text), numeric);
+    QCOMPARE(textquarry::IsNumeric(text), numeric);
 }
 
 void TestConversions::toLong_data() {
@@ -79,10 +81,10 @@ void TestConversions::toLong() {
     QFETCH(qint32, value);
     QFETCH(QString, failure);
     try {
-        const qint32 converted = tq::ToLong(text);
+        const qint32 converted = textquarry::ToLong(text);
         QVERIFY2(failure.isEmpty(), "conversion should have failed");
         QCOMPARE(converted, value);
-    } catch (const tq::Failure& thrown) {
+    } catch (const textquarry::Failure& thrown) {
         QCOMPARE(thrown.description(), failure);
     }
 }
@@ -105,10 +107,10 @@ void TestConversions::toInteger() {
     QFETCH(qint16, value);
     QFETCH(QString, failure);
     try {
-        const qint16 converted = tq::ToInteger(text);
+        const qint16 converted = textquarry::ToInteger(text);
         QVERIFY2(failure.isEmpty(), "conversion should have failed");
         QCOMPARE(converted, value);
-    } catch (const tq::Failure& thrown) {
+    } catch (const textquarry::Failure& thrown) {
         QCOMPARE(thrown.description(), failure);
     }
 }

@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
-using tq::Document;
+using textquarry::Document;
 
 namespace {
 
@@ -98,22 +100,22 @@ void TestDocumentReader::readsFileContent() {
     QFETCH(bool, utf16);
     QFETCH(QString, text);
     const QString path = writeFile(u"input.txt"_s, bytes);
-    QCOMPARE(tq::ReadDocument(path), text);
-    const Document document = tq::ReadDocumentData(path);
+    QCOMPARE(textquarry::ReadDocument(path), text);
+    const Document document = textquarry::ReadDocumentData(path);
     QCOMPARE(document.encoding(),
              utf16 ? Document::Encoding::Utf16LE : Document::Encoding::Windows1252);
     QCOMPARE(document.size(), text.size());
     // Reading again gives the same: nothing stayed open or changed.
-    QCOMPARE(tq::ReadDocument(path), text);
+    QCOMPARE(textquarry::ReadDocument(path), text);
 }
 
 void TestDocumentReader::missingPathGivesEmptyText() {
     const QString path = m_dir->filePath(u"absent.txt"_s);
-    QVERIFY(!tq::FileExists(path));
-    QCOMPARE(tq::ReadDocument(path), QString());
-    QVERIFY(tq::ReadDocumentData(path).isEmpty());
+    QVERIFY(!textquarry::FileExists(path));
+    QCOMPARE(textquarry::ReadDocument(path), QString());
+    QVERIFY(textquarry::ReadDocumentData(path).isEmpty());
     RowList rows;
-    ExtractState::ExtractRows(tq::ReadDocumentData(path), ExtractState::Window::EntireLine,
+    ExtractState::ExtractRows(textquarry::ReadDocumentData(path), ExtractState::Window::EntireLine,
                               QString(), false, rows);
     QCOMPARE(rows.rows, QStringList());
 }
@@ -122,7 +124,7 @@ void TestDocumentReader::markAtStartStillMatches() {
     const QString path =
         writeFile(u"marked.txt"_s, QByteArray("\xFF\xFEk\0e\0y\0 \0\r\0\n\0z\0", 14));
     RowList rows;
-    ExtractState::ExtractRows(tq::ReadDocumentData(path), ExtractState::Window::EntireLine,
+    ExtractState::ExtractRows(textquarry::ReadDocumentData(path), ExtractState::Window::EntireLine,
                               u"key"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"\uFEFFkey "_s, QString()}));
 }
@@ -130,7 +132,7 @@ void TestDocumentReader::markAtStartStillMatches() {
 void TestDocumentReader::zeroLengthFileMatchesItsStandInText() {
     const QString path = writeFile(u"empty.txt"_s, QByteArray());
     RowList rows;
-    ExtractState::ExtractRows(tq::ReadDocumentData(path), ExtractState::Window::EntireLine,
+    ExtractState::ExtractRows(textquarry::ReadDocumentData(path), ExtractState::Window::EntireLine,
                               u"file"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"empty file"_s, QString()}));
 }
@@ -138,11 +140,11 @@ void TestDocumentReader::zeroLengthFileMatchesItsStandInText() {
 void TestDocumentReader::folderExistsButCannotBeRead() {
     const QString folder = m_dir->filePath(u"folder"_s);
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(tq::FileExists(folder));
+    QVERIFY(textquarry::FileExists(folder));
     try {
-        tq::ReadDocument(folder);
+        textquarry::ReadDocument(folder);
         QFAIL("reading a folder must fail");
-    } catch (const tq::Failure& failure) {
+    } catch (const textquarry::Failure& failure) {
         QVERIFY2(failure.description().contains(QDir::toNativeSeparators(folder)),
                  qPrintable(failure.description()));
     }
@@ -154,8 +156,8 @@ void TestDocumentReader::unreadableFileThrows() {
     QFile probe(path);
     if (probe.open(QIODevice::ReadOnly))
         QSKIP("this user reads files whatever their permissions");
-    QVERIFY(tq::FileExists(path));
-    QVERIFY_THROWS_EXCEPTION(tq::Failure, tq::ReadDocument(path));
+    QVERIFY(textquarry::FileExists(path));
+    QVERIFY_THROWS_EXCEPTION(textquarry::Failure, textquarry::ReadDocument(path));
 }
 
 void TestDocumentReader::fileExistsNeverFails_data() {
@@ -170,14 +172,14 @@ void TestDocumentReader::fileExistsNeverFails_data() {
 void TestDocumentReader::fileExistsNeverFails() {
     QFETCH(QString, path);
     QFETCH(bool, exists);
-    QCOMPARE(tq::FileExists(path), exists);
+    QCOMPARE(textquarry::FileExists(path), exists);
 }
 
 void TestDocumentReader::decodesEveryByteAsTheCodePage() {
     QByteArray all(256, Qt::Uninitialized);
     for (int byte = 0; byte < 256; ++byte)
         all[byte] = char(byte);
-    const QString decoded = tq::Windows1252::decode(all);
+    const QString decoded = textquarry::Windows1252::decode(all);
     QCOMPARE(decoded.size(), 256);
     QStringDecoder reference("windows-1252");
     if (!reference.isValid())
@@ -187,11 +189,12 @@ void TestDocumentReader::decodesEveryByteAsTheCodePage() {
 
 void TestDocumentReader::encodesBackExactlyTheCodePage() {
     for (int byte = 0; byte < 256; ++byte) {
-        const QString character(QChar(tq::Windows1252::toUnicode(uchar(byte))));
-        QCOMPARE(tq::Windows1252::encode(character), std::optional(QByteArray(1, char(byte))));
+        const QString character(QChar(textquarry::Windows1252::toUnicode(uchar(byte))));
+        QCOMPARE(textquarry::Windows1252::encode(character),
+                 std::optional(QByteArray(1, char(byte))));
     }
-    QCOMPARE(tq::Windows1252::encode(u"\u0080"_s), std::nullopt);
-    QCOMPARE(tq::Windows1252::encode(u"a\u03A9"_s), std::nullopt);
+    QCOMPARE(textquarry::Windows1252::encode(u"\u0080"_s), std::nullopt);
+    QCOMPARE(textquarry::Windows1252::encode(u"a\u03A9"_s), std::nullopt);
 }
 
 void TestDocumentReader::documentFromTextIsUtf16() {

@@ -2,38 +2,22 @@
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
 #include "engine/ModeList.h"
+#include "support/RecordingReporter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
+using namespace textquarry;
+using textquarry::test::RecordingReporter;
+
 using ExtractState::ModeCaptions;
 
 namespace {
 
-struct Report {
-    int line;
-    QString description;
-};
-
-class RecordingReporter : public tq::FailureReporter {
-public:
-    void reportFailure(const QString& procedure, int line, const QString& description) override {
-        QCOMPARE(procedure, QStringLiteral("Quarrier.Form1.PushButton3_Click"));
-        reports.append({line, description});
-    }
-    QList<int> lines() const {
-        QList<int> result;
-        for (const Report& r : reports)
-            result << r.line;
-        return result;
-    }
-    QList<Report> reports;
-};
-
 // The windows as the run sees them, with hooks to act in the middle of a run.
-class FakeView : public tq::RunView, public ExtractState::RowSink {
+class FakeView : public textquarry::RunView, public ExtractState::RowSink {
 public:
     QStringList files;
     QString word = QStringLiteral("key");
@@ -55,7 +39,7 @@ public:
         if (onFilePath)
             onFilePath(position);
         if (position < 1 || position > files.size())
-            throw tq::Failure(QStringLiteral("Index out of bounds"));
+            throw textquarry::Failure(QStringLiteral("Index out of bounds"));
         return files.at(position - 1);
     }
     QString searchWord() const override { return word; }
@@ -138,7 +122,7 @@ void ExtractionRunTest::rowsOfEachMode() {
     if (!x.isEmpty())
         view.x = x;
 
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
 
     QCOMPARE(view.rows, rows);
     QCOMPARE(view.events,
@@ -154,7 +138,7 @@ void ExtractionRunTest::emptyListSaysSoAndChangesNothing() {
     FakeView view;
     view.rows = {QStringLiteral("earlier row")};
 
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
 
     QCOMPARE(view.events, QStringList{QStringLiteral("No files added.")});
     QCOMPARE(view.rows, QStringList{QStringLiteral("earlier row")});
@@ -167,7 +151,7 @@ void ExtractionRunTest::noMatchStillShowsResults() {
     FakeView view;
     view.files = {makeFile(QStringLiteral("none.txt"), "nothing here\r\n")};
     view.rows = {QStringLiteral("kept")};
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
     QCOMPARE(view.rows, QStringList{QStringLiteral("kept")});
     QCOMPARE(view.events,
              (QStringList{QStringLiteral("show results"), QStringLiteral("hide main")}));
@@ -178,7 +162,7 @@ void ExtractionRunTest::missingFileAddsNothingSilently() {
     FakeView view;
     view.files = {m_dir.filePath(QStringLiteral("gone.txt")),
                   makeFile(QStringLiteral("one.txt"), "key\r\n")};
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
     QCOMPARE(view.rows, (QStringList{QStringLiteral("key"), QString()}));
     QVERIFY(reporter.reports.isEmpty());
 }
@@ -198,7 +182,7 @@ void ExtractionRunTest::progressWhileTheThirdOfTenFilesRuns() {
             busyAtThird = view.busy;
         }
     };
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
     QCOMPARE(textAtThird, QStringLiteral("Please wait.. Processing file 3 of 10"));
     QCOMPARE(valueAtThird, 30.0);
     QVERIFY(busyAtThird);
@@ -214,7 +198,7 @@ void ExtractionRunTest::optionChangedDuringARunAppliesFromTheNextFile() {
         view.mode = ModeCaptions().at(10); // 1st line below
         view.word = QStringLiteral("alpha");
     };
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
     QCOMPARE(view.rows,
              (QStringList{QStringLiteral("key one"), QString(), QStringLiteral("key two"),
                           QString(), QStringLiteral("key three"), QString(),
@@ -230,7 +214,7 @@ void ExtractionRunTest::failingFileIsReportedAndTheRunGoesOn() {
     view.onFilePath = [&](int position) {
         view.x = position == 1 ? QStringLiteral("many") : QStringLiteral("0");
     };
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
     QCOMPARE(reporter.lines(), QList<int>{166});
     QCOMPARE(reporter.reports.first().description, QStringLiteral("Type mismatch"));
     QCOMPARE(view.rows, (QStringList{QStringLiteral("key b"), QString()}));
@@ -242,7 +226,7 @@ void ExtractionRunTest::clearedListDuringARunReportsAndFinishes() {
     const QString path = makeFile(QStringLiteral("k.txt"), "key\r\n");
     view.files = {path, path, path};
     view.onRow = [&](const QString&) { view.files.clear(); };
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
     // Files 2 and 3 are gone: their progress and path steps fail.
     QCOMPARE(reporter.lines(), (QList<int>{108, 114, 108, 114}));
     QCOMPARE(view.rows, (QStringList{QStringLiteral("key"), QString()}));
@@ -254,7 +238,7 @@ void ExtractionRunTest::lineFeedInsideARowStaysInTheRow() {
     RecordingReporter reporter;
     FakeView view;
     view.files = {makeFile(QStringLiteral("lf.txt"), "a\nkey\nb\r\nc")};
-    tq::RunExtraction(view, reporter);
+    textquarry::RunExtraction(view, reporter);
     QCOMPARE(view.rows, (QStringList{QStringLiteral("a\nkey\nb"), QString()}));
 }
 

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace textquarry;
+
 using namespace ExtractState;
 using namespace Qt::StringLiterals;
 
@@ -151,10 +153,12 @@ void TestExtractors::sixLineDocument() {
     QVERIFY(window);
     QCOMPARE(ExtractBlocks(::sixLineDocument(), *window, word, matchCase), expectedBlocks);
     RowList utf16Rows;
-    ExtractRows(tq::Document::fromText(::sixLineDocument()), *window, word, matchCase, utf16Rows);
+    ExtractRows(textquarry::Document::fromText(::sixLineDocument()), *window, word, matchCase,
+                utf16Rows);
     QCOMPARE(utf16Rows.rows, rowsOfBlocks(expectedBlocks));
     RowList byteRows;
-    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, ::sixLineDocument().toLatin1()),
+    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252,
+                                     ::sixLineDocument().toLatin1()),
                 *window, word, matchCase, byteRows);
     QCOMPARE(byteRows.rows, rowsOfBlocks(expectedBlocks));
 }
@@ -195,8 +199,8 @@ void TestExtractors::firstLineBelowKeepsEmptyBlocks() {
     QVERIFY(blocks.last().isEmpty());
     // Empty blocks add no rows, not even the empty one.
     RowList rows;
-    ExtractRows(tq::Document::fromText(::sixLineDocument()), Window::FirstLineBelow, u"key"_s, true,
-                rows);
+    ExtractRows(textquarry::Document::fromText(::sixLineDocument()), Window::FirstLineBelow,
+                u"key"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"beta"_s, QString()}));
 }
 
@@ -222,8 +226,8 @@ void TestExtractors::oneLineDocument() {
 
 void TestExtractors::rowsOfOneLineAboveExample() {
     RowList rows;
-    ExtractRows(tq::Document::fromText(::sixLineDocument()), Window::LineAnd1Above, u"key"_s, true,
-                rows);
+    ExtractRows(textquarry::Document::fromText(::sixLineDocument()), Window::LineAnd1Above,
+                u"key"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"alpha"_s, u"key one"_s, QString(), u"key two"_s, QString(),
                                      u"beta"_s, u"key three"_s, QString()}));
 }
@@ -233,20 +237,20 @@ void TestExtractors::rowsOfEightBitDocumentAreDecoded() {
     const QByteArray bytes("\xC4rger \x80"
                            "5\r\n\xE4rger");
     RowList rows;
-    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, bytes), Window::EntireLine,
-                u"\u00E4RGER"_s, false, rows);
+    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252, bytes),
+                Window::EntireLine, u"\u00E4RGER"_s, false, rows);
     QCOMPARE(rows.rows,
              (QStringList{u"\u00C4rger \u20AC5"_s, QString(), u"\u00E4rger"_s, QString()}));
     RowList exact;
-    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, bytes), Window::EntireLine,
-                u"\u20AC"_s, true, exact);
+    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252, bytes),
+                Window::EntireLine, u"\u20AC"_s, true, exact);
     QCOMPARE(exact.rows, (QStringList{u"\u00C4rger \u20AC5"_s, QString()}));
 }
 
 void TestExtractors::lineFeedsWithoutCarriageReturnStayInTheRow() {
     RowList rows;
-    ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, "a\nkey\nc"), Window::EntireLine,
-                u"key"_s, true, rows);
+    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252, "a\nkey\nc"),
+                Window::EntireLine, u"key"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"a\nkey\nc"_s, QString()}));
 }
 

@@ -1,42 +1,24 @@
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
+#include "support/RecordingReporter.h"
 
 #include <QTest>
 
+using namespace textquarry;
+using textquarry::test::RecordingReporter;
+using textquarry::test::Report;
+
 using namespace Qt::StringLiterals;
-using tq::GuardedProcedure;
+using textquarry::GuardedProcedure;
 
 namespace {
 
-struct Report {
-    QString procedure;
-    int line = 0;
-    QString description;
-
-    friend bool operator==(const Report&, const Report&) = default;
-};
-
-class RecordingReporter final : public tq::FailureReporter {
-public:
-    void reportFailure(const QString& procedure, int line, const QString& description) override {
-        reports.append({procedure, line, description});
-    }
-    QList<Report> reports;
-};
-
 // Unguarded code that fails, called from a guarded step.
 int unguardedHelper() {
-    tq::throwFailure(tq::FailureText::IndexOutOfBounds);
+    textquarry::throwFailure(textquarry::FailureText::IndexOutOfBounds);
 }
 
 } // namespace
-
-namespace QTest {
-template <> char* toString(const Report& report) {
-    return qstrdup(qPrintable(
-        u"%1 at %2: %3"_s.arg(report.procedure).arg(report.line).arg(report.description)));
-}
-} // namespace QTest
 
 class TestGuardedProcedure : public QObject {
     Q_OBJECT
@@ -60,10 +42,10 @@ void TestGuardedProcedure::failedStepIsReportedAndNextStepRuns() {
     int value = 1;
     QVERIFY(!proc.step(100, [&] {
         value = 2;
-        tq::throwFailure(tq::FailureText::PermissionDenied);
+        textquarry::throwFailure(textquarry::FailureText::PermissionDenied);
     }));
     QVERIFY(proc.step(102, [&] { value += 10; }));
-    QVERIFY(!proc.step(104, [] { tq::throwFailure(u"Second \u00C4rger"_s); }));
+    QVERIFY(!proc.step(104, [] { textquarry::throwFailure(u"Second \u00C4rger"_s); }));
     QCOMPARE(value, 12);
     QCOMPARE(reporter.reports,
              (QList<Report>{{u"Quarrier.Form1.PushButton7_Click"_s, 100, u"Permission denied"_s},
@@ -99,7 +81,7 @@ void TestGuardedProcedure::failureInsideLoopBodyKeepsLooping() {
     for (int file = 1; file <= 3; ++file) {
         proc.step(114, [&] {
             if (file == 2)
-                tq::throwFailure(tq::FailureText::FileNotFound);
+                textquarry::throwFailure(textquarry::FailureText::FileNotFound);
         });
         proc.step(120, [&] { done.append(file); });
     }
@@ -113,7 +95,7 @@ void TestGuardedProcedure::nestedProcedureReportsItsOwnFailure() {
     GuardedProcedure outer(u"Quarrier.Form2.PushButton6_Click"_s, reporter);
     const bool outerStepCompleted = outer.step(106, [&] {
         GuardedProcedure inner(u"Quarrier.Main.SaveListviewProperlySpaced"_s, reporter);
-        inner.step(178, [] { tq::throwFailure(tq::FailureText::PathNotFound); });
+        inner.step(178, [] { textquarry::throwFailure(textquarry::FailureText::PathNotFound); });
         inner.step(180, [] {});
     });
     QVERIFY(outerStepCompleted);
@@ -145,7 +127,7 @@ void TestGuardedProcedure::describesEveryKindOfException() {
     GuardedProcedure proc(u"Quarrier.Form1.PushButton4_Click"_s, reporter);
     proc.step(100, [kind] {
         if (kind == 0)
-            tq::throwFailure(tq::FailureText::Overflow);
+            textquarry::throwFailure(textquarry::FailureText::Overflow);
         if (kind == 1)
             throw std::length_error("vector too long");
         throw 42;
@@ -156,18 +138,18 @@ void TestGuardedProcedure::describesEveryKindOfException() {
 
 void TestGuardedProcedure::installedReporterIsUsedByDefault() {
     RecordingReporter reporter;
-    tq::FailureReporter::install(&reporter);
+    textquarry::FailureReporter::install(&reporter);
     {
         GuardedProcedure proc(u"Quarrier.Form1.PushButton8_Click"_s);
-        proc.step(100, [] { tq::throwFailure(tq::FailureText::TypeMismatch); });
+        proc.step(100, [] { textquarry::throwFailure(textquarry::FailureText::TypeMismatch); });
     }
-    tq::FailureReporter::install(nullptr);
+    textquarry::FailureReporter::install(nullptr);
     QCOMPARE(reporter.reports.size(), 1);
-    QVERIFY(&tq::FailureReporter::current() != &reporter);
+    QVERIFY(&textquarry::FailureReporter::current() != &reporter);
     // The fallback writes to the warning log.
     QTest::ignoreMessage(QtWarningMsg, "Overflow in Quarrier.Form1.PushButton8_Click at line 102");
     GuardedProcedure proc(u"Quarrier.Form1.PushButton8_Click"_s);
-    proc.step(102, [] { tq::throwFailure(tq::FailureText::Overflow); });
+    proc.step(102, [] { textquarry::throwFailure(textquarry::FailureText::Overflow); });
 }
 
 QTEST_GUILESS_MAIN(TestGuardedProcedure)

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace textquarry;
+
 using namespace ExtractState;
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,13 @@
-#include "ReferenceExtractor.h"
 #include "engine/Extractors.h"
 #include "engine/ModeList.h"
 #include "engine/Windows1252.h"
+#include "support/ReferenceExtractor.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 #include <limits>
+
+using namespace textquarry;
 
 using namespace ExtractState;
 using namespace Qt::StringLiterals;
@@ -120,12 +122,12 @@ void TestReferenceExtractor::compareRows(const QString& text, ExtractionWindow w
                                          const QStringList& expectedBlocks) {
     const QStringList expectedRows = Reference::rowsOf(expectedBlocks);
     RowList wideRows;
-    ExtractRows(tq::Document::fromText(text), window, word, matchCase, wideRows);
+    ExtractRows(textquarry::Document::fromText(text), window, word, matchCase, wideRows);
     QCOMPARE(wideRows.rows, expectedRows);
-    if (const std::optional<QByteArray> bytes = tq::Windows1252::encode(text)) {
+    if (const std::optional<QByteArray> bytes = textquarry::Windows1252::encode(text)) {
         RowList byteRows;
-        ExtractRows(tq::Document(tq::Document::Encoding::Windows1252, *bytes), window, word,
-                    matchCase, byteRows);
+        ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252, *bytes),
+                    window, word, matchCase, byteRows);
         QCOMPARE(byteRows.rows, expectedRows);
     }
 }

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,21 +29,21 @@ class TestYieldPoint : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { tq::setYieldEveryCall(false); }
+    void cleanup() { textquarry::setYieldEveryCall(false); }
     void extractionLetsEventsRunWhenEveryYieldIsDue();
     void timedYieldsRunEventsEventually();
 };
 
 void TestYieldPoint::extractionLetsEventsRunWhenEveryYieldIsDue() {
-    tq::setYieldEveryCall(true);
+    textquarry::setYieldEveryCall(true);
     bool eventRan = false;
     QTimer::singleShot(0, this, [&eventRan] { eventRan = true; });
     QString text;
     for (int line = 0; line < 100; ++line)
         text += u"key line\r\n"_s;
     WatchingRowSink rows(eventRan);
-    ExtractState::ExtractRows(tq::Document::fromText(text), ExtractState::Window::EntireLine,
-                              u"key"_s, true, rows);
+    ExtractState::ExtractRows(textquarry::Document::fromText(text),
+                              ExtractState::Window::EntireLine, u"key"_s, true, rows);
     QVERIFY(eventRan);
     QCOMPARE(rows.eventRanBeforeRow.size(), 200);
     // The event ran in the middle of the extraction, not only after it.
@@ -53,7 +55,7 @@ void TestYieldPoint::timedYieldsRunEventsEventually() {
     QTimer::singleShot(0, this, [&eventRan] { eventRan = true; });
     const QDeadlineTimer patience(10'000);
     while (!eventRan && !patience.hasExpired())
-        tq::yieldPoint();
+        textquarry::yieldPoint();
     QVERIFY(eventRan);
 }
 

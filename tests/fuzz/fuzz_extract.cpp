@@ -9,12 +9,14 @@
 #include "engine/DocumentReader.h"
 #include "engine/Extractors.h"
 #include "engine/ModeList.h"
-#include "engine/ReferenceExtractor.h"
+#include "support/ReferenceExtractor.h"
 
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+using namespace textquarry;
 
 namespace {
 
@@ -46,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString word = QString::fromLatin1(rest, qsizetype(wordLength));
     const QByteArray bytes(rest + wordLength, qsizetype(size - 5 - wordLength));
 
-    const tq::Document document(
-        utf16 ? tq::Document::Encoding::Utf16LE : tq::Document::Encoding::Windows1252, bytes);
+    const textquarry::Document document(utf16 ? textquarry::Document::Encoding::Utf16LE
+                                              : textquarry::Document::Encoding::Windows1252,
+                                        bytes);
     const QString caption = ExtractState::ModeCaptions().at(mode);
     const bool variable = ExtractState::IsVariableModeCaption(caption);
     const ExtractState::ExtractionWindow window =

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace tq::test {
+namespace textquarry::test {
 
 // Moves the scripted clock through the given times, one step each time
 // events are processed, so a wait on the clock ends when the test says. The
@@ -43,4 +43,4 @@ private:
     int m_next = 0;
 };
 
-} // namespace tq::test
+} // namespace textquarry::test

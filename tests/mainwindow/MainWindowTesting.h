@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tq::test {
+namespace textquarry::test {
 
 // What the store gives for a key that was never written.
 inline const QString& absentValue() {
@@ -43,4 +43,4 @@ inline QStringList plainMessages(const ScriptedPlatform& platform) {
     return texts;
 }
 
-} // namespace tq::test
+} // namespace textquarry::test

@@ -1,8 +1,8 @@
 #include "MainWindowTesting.h"
-#include "TreeBuilder.h"
 #include "mainwindow/Form1.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
+#include "support/TreeBuilder.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -12,12 +12,14 @@
 #include <QTest>
 #include <QUrl>
 
-using tq::test::ScriptedScope;
-using tq::test::TreeBuilder;
+using namespace textquarry;
+
+using textquarry::test::ScriptedScope;
+using textquarry::test::TreeBuilder;
 
 namespace {
 
-QStringList rows(const tq::ListView& list) {
+QStringList rows(const textquarry::ListView& list) {
     QStringList texts;
     for (int i = 1; i <= list.itemCount(); ++i)
         texts << list.itemText(i);
@@ -53,7 +55,7 @@ void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons butto
     QApplication::sendEvent(target, &event);
 }
 
-QPoint rowCentre(const tq::ListView& list, int position) {
+QPoint rowCentre(const textquarry::ListView& list, int position) {
     return list.visualRect(list.model()->index(position - 1, 0)).center();
 }
 
@@ -130,7 +132,7 @@ void Form1DragDropTest::clickedRowTravelsWithThePointer() {
     QWidget* area = form.ListView1->viewport();
 
     mouse(area, QEvent::MouseButtonPress, rowCentre(*form.ListView1, 1), Qt::LeftButton);
-    QCOMPARE(form.ListView1->mousePointer(), tq::Pointer::Custom);
+    QCOMPARE(form.ListView1->mousePointer(), textquarry::Pointer::Custom);
     mouse(area, QEvent::MouseMove, rowCentre(*form.ListView1, 2), Qt::LeftButton);
     mouse(area, QEvent::MouseMove, rowCentre(*form.ListView1, 4), Qt::LeftButton);
     mouse(area, QEvent::MouseButtonRelease, rowCentre(*form.ListView1, 4), Qt::NoButton);
@@ -139,7 +141,7 @@ void Form1DragDropTest::clickedRowTravelsWithThePointer() {
     QCOMPARE(rows(*form.ListView1), (QStringList{QStringLiteral("b"), QStringLiteral("d"),
                                                  QStringLiteral("c"), QStringLiteral("a")}));
     QCOMPARE(form.ListView1->selectedItem(), 4);
-    QCOMPARE(form.ListView1->mousePointer(), tq::Pointer::Arrow);
+    QCOMPARE(form.ListView1->mousePointer(), textquarry::Pointer::Arrow);
 
     // Without a button held, moving changes nothing.
     mouse(area, QEvent::MouseMove, rowCentre(*form.ListView1, 1), Qt::NoButton);
@@ -181,7 +183,7 @@ void Form1DragDropTest::scrollsNearTheScreenEdges() {
     for (int i = 1; i <= 200; ++i)
         form.ListView1->appendItem(QString::number(i));
     form.ListView1->flushAppends();
-    tq::ListView& list = *form.ListView1;
+    textquarry::ListView& list = *form.ListView1;
     // Rows 100 and 101 at the top of the view; row 100 travels onto 101.
     list.scrollTo(list.model()->index(99, 0), QAbstractItemView::PositionAtTop);
     list.selectItem(100);

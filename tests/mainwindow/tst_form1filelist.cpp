@@ -1,12 +1,13 @@
 #include "MainWindowTesting.h"
-#include "TreeBuilder.h"
 #include "engine/Failure.h"
+#include "engine/ProductIdentity.h"
 #include "engine/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
 #include "services/WindowPointer.h"
+#include "support/TreeBuilder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,16 +18,18 @@
 #include <QTimer>
 #include <memory>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
-using tq::MessageAnswer;
-using tq::test::absentValue;
-using tq::test::failureLines;
-using tq::test::plainMessages;
-using tq::test::ScriptedPlatform;
-using tq::test::ScriptedScope;
-using tq::test::stored;
-using tq::test::texts;
-using tq::test::TreeBuilder;
+using textquarry::MessageAnswer;
+using textquarry::test::absentValue;
+using textquarry::test::failureLines;
+using textquarry::test::plainMessages;
+using textquarry::test::ScriptedPlatform;
+using textquarry::test::ScriptedScope;
+using textquarry::test::stored;
+using textquarry::test::texts;
+using textquarry::test::TreeBuilder;
 
 namespace {
 
@@ -39,7 +42,7 @@ const QString SamplesQuestion =
 // A platform whose desktop cannot open anything.
 class DesktopFailingPlatform : public ScriptedPlatform {
 public:
-    void openOnDesktop(const QString&) override { tq::throwFailure("Access denied"); }
+    void openOnDesktop(const QString&) override { textquarry::throwFailure("Access denied"); }
 };
 
 } // namespace
@@ -121,7 +124,7 @@ private Q_SLOTS:
 
         QCOMPARE(rows(), QStringList{u"first"_s} + expected);
         QCOMPARE(platform().questions().size(), 1);
-        const tq::FileDialogRequest& request = platform().questions()[0].request;
+        const textquarry::FileDialogRequest& request = platform().questions()[0].request;
         QCOMPARE(platform().questions()[0].kind, ScriptedPlatform::Kind::OpenFile);
         QCOMPARE(request.title, u"Add File(s) - Use Ctrl & Shift to select multiple files"_s);
         QCOMPARE(request.filter, u"Text Files (*.txt;)|*.txt|All Files (*.*)|*.*|"_s);
@@ -169,16 +172,16 @@ private Q_SLOTS:
         const QString chosen = QDir::toNativeSeparators(m_tree.path() + folder);
 
         // The pointer is busy while the tree is walked.
-        tq::setYieldEveryCall(true);
+        textquarry::setYieldEveryCall(true);
         int pointerDuringWalk = -1;
         QTimer::singleShot(0, this, [&] { pointerDuringWalk = m_form->pointer().value(); });
         addFolder(extension, chosen);
-        tq::setYieldEveryCall(false);
+        textquarry::setYieldEveryCall(false);
 
         QCOMPARE(rows(), TreeBuilder(m_tree.path()).native(expected));
         QCOMPARE(stored("Extension"), extension);
-        QCOMPARE(pointerDuringWalk, tq::Pointer::Busy);
-        QCOMPARE(m_form->pointer().value(), tq::Pointer::Default);
+        QCOMPARE(pointerDuringWalk, textquarry::Pointer::Busy);
+        QCOMPARE(m_form->pointer().value(), textquarry::Pointer::Default);
 
         const auto& questions = platform().questions();
         QCOMPARE(questions.size(), 2);
@@ -204,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(rows(), QStringList());
         QCOMPARE(stored("Extension"), absentValue());
         QCOMPARE(platform().questions().size(), 1);
-        QCOMPARE(m_form->pointer().value(), tq::Pointer::Default);
+        QCOMPARE(m_form->pointer().value(), textquarry::Pointer::Default);
     }
 
     // The answer is stored before the folder is asked for.
@@ -212,7 +215,7 @@ private Q_SLOTS:
         addFolder(u"doc"_s, QString());
         QCOMPARE(rows(), QStringList());
         QCOMPARE(stored("Extension"), u"doc"_s);
-        QCOMPARE(m_form->pointer().value(), tq::Pointer::Default);
+        QCOMPARE(m_form->pointer().value(), textquarry::Pointer::Default);
     }
 
     void clearList() {
@@ -257,8 +260,8 @@ private Q_SLOTS:
         QCOMPARE(rows(), expectedRows);
         QCOMPARE(platform().messages().size(), 1);
         QCOMPARE(platform().messages()[0].text, SamplesQuestion);
-        QCOMPARE(platform().messages()[0].buttons, tq::MessageButtons::YesNo);
-        QCOMPARE(platform().messages()[0].icon, tq::MessageIcon::None);
+        QCOMPARE(platform().messages()[0].buttons, textquarry::MessageButtons::YesNo);
+        QCOMPARE(platform().messages()[0].icon, textquarry::MessageIcon::None);
         QCOMPARE(platform().messages()[0].title, QString());
         QCOMPARE(platform().openedOnDesktop(),
                  opened ? QStringList{program.native(u"Samples/"_s)} : QStringList());
@@ -274,18 +277,18 @@ private Q_SLOTS:
 
     // A step that fails is reported with its line number; the next steps run.
     void failureIsReportedAndTheNextStepRuns() {
-        auto scripted = tq::Platform::install(std::make_unique<DesktopFailingPlatform>());
-        auto& failing = static_cast<ScriptedPlatform&>(tq::Platform::current());
+        auto scripted = textquarry::Platform::install(std::make_unique<DesktopFailingPlatform>());
+        auto& failing = static_cast<ScriptedPlatform&>(textquarry::Platform::current());
         failing.answerMessage(MessageAnswer::Yes);
 
         m_form->PushButton8->click();
 
         const auto messages = failing.messages();
-        tq::Platform::install(std::move(scripted));
+        textquarry::Platform::install(std::move(scripted));
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1].title, u"Application Error"_s);
-        QCOMPARE(messages[1].text, tq::FailureMessage(u"Quarrier.Form1.PushButton8_Click"_s, 108,
-                                                      u"Access denied"_s));
+        QCOMPARE(messages[1].text, textquarry::FailureMessage(u"Quarrier.Form1.PushButton8_Click"_s,
+                                                              108, u"Access denied"_s));
         QCOMPARE(m_form->Combo2->currentText(), u"2"_s);
         QCOMPARE(m_form->Combo3->currentText(), u"1"_s);
         QCOMPARE(m_form->Text1->text(), u"Zorvan"_s);
@@ -295,10 +298,10 @@ private Q_SLOTS:
         m_form->PushButton4->click();
         QCOMPARE(platform().messages().size(), 1);
         const auto message = platform().messages()[0];
-        QCOMPARE(message.text, u"Please email "_s + QLatin1String(tq::SupportAddress) +
+        QCOMPARE(message.text, u"Please email "_s + ProductIdentity::SupportAddress +
                                    u" if you have any questions or need features added."_s);
-        QCOMPARE(message.buttons, tq::MessageButtons::Ok);
-        QCOMPARE(message.icon, tq::MessageIcon::None);
+        QCOMPARE(message.buttons, textquarry::MessageButtons::Ok);
+        QCOMPARE(message.icon, textquarry::MessageIcon::None);
         QCOMPARE(message.title, QString());
     }
 

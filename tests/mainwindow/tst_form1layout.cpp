@@ -1,8 +1,8 @@
 #include "MainWindowTesting.h"
-#include "TreeBuilder.h"
 #include "mainwindow/Form1.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
+#include "support/TreeBuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,10 +14,12 @@
 #include <QTest>
 #include <memory>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
 using Main::TwipsToPixels;
-using tq::test::ScriptedScope;
-using tq::test::texts;
+using textquarry::test::ScriptedScope;
+using textquarry::test::texts;
 
 // The main window as designed: every control at its place with its caption
 // and font, the file list's column, the mode list and the tab order.

@@ -9,11 +9,13 @@
 #include <QTest>
 #include <memory>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
-using tq::test::absentValue;
-using tq::test::ScriptedScope;
-using tq::test::store;
-using tq::test::stored;
+using textquarry::test::absentValue;
+using textquarry::test::ScriptedScope;
+using textquarry::test::store;
+using textquarry::test::stored;
 
 // The extraction options: their restore at start, the X and Y frames, the
 // write-through of every change and the numeric check of the counts.
@@ -206,8 +208,8 @@ private Q_SLOTS:
         if (warned) {
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].text, u"Must be numeric entry."_s);
-            QCOMPARE(messages[0].icon, tq::MessageIcon::Warning);
-            QCOMPARE(messages[0].buttons, tq::MessageButtons::Ok);
+            QCOMPARE(messages[0].icon, textquarry::MessageIcon::Warning);
+            QCOMPARE(messages[0].buttons, textquarry::MessageButtons::Ok);
             QCOMPARE(messages[0].title, QString()); // the application title
             QCOMPARE(QApplication::focusWidget(), count);
         } else {

@@ -1,14 +1,14 @@
 #include "MainWindowTesting.h"
-#include "TreeBuilder.h"
 #include "engine/Failure.h"
+#include "engine/MemoryList.h"
 #include "engine/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Form1RunView.h"
 #include "services/ListView.h"
-#include "services/MemoryList.h"
 #include "services/PointerShape.h"
 #include "services/WindowLinks.h"
 #include "services/WindowPointer.h"
+#include "support/TreeBuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,17 +22,19 @@
 #include <limits>
 #include <memory>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
-using tq::test::failureLines;
-using tq::test::plainMessages;
-using tq::test::ScriptedScope;
-using tq::test::texts;
-using tq::test::TreeBuilder;
+using textquarry::test::failureLines;
+using textquarry::test::plainMessages;
+using textquarry::test::ScriptedScope;
+using textquarry::test::texts;
+using textquarry::test::TreeBuilder;
 
 namespace {
 
 // The results window as the run reaches it: rows in memory, shows counted.
-class ResultsStandIn : public tq::ResultsWindowAccess {
+class ResultsStandIn : public textquarry::ResultsWindowAccess {
 public:
     ExtractState::RowSink& resultRows() override { return rows; }
     void showResultsWindow() override { ++shown; }
@@ -44,7 +46,7 @@ public:
         return list;
     }
 
-    tq::MemoryList rows{QStringList{QStringLiteral("Results")}};
+    textquarry::MemoryList rows{QStringList{QStringLiteral("Results")}};
     int shown = 0;
 };
 
@@ -86,8 +88,8 @@ private Q_SLOTS:
         QCOMPARE(m_scope->platform().messages().size(), 1);
         const auto message = m_scope->platform().messages()[0];
         QCOMPARE(message.text, u"No files added."_s);
-        QCOMPARE(message.buttons, tq::MessageButtons::Ok);
-        QCOMPARE(message.icon, tq::MessageIcon::None);
+        QCOMPARE(message.buttons, textquarry::MessageButtons::Ok);
+        QCOMPARE(message.icon, textquarry::MessageIcon::None);
         QCOMPARE(message.title, QString());
         QCOMPARE(m_results.shown, 0);
         QVERIFY(m_form->isVisible());
@@ -127,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_form->ProgressBar1->text(), u"Progress Bar"_s);
         QCOMPARE(m_form->ProgressBar1->value(), 0);
-        QCOMPARE(m_form->pointer().value(), tq::Pointer::Default);
+        QCOMPARE(m_form->pointer().value(), textquarry::Pointer::Default);
         QVERIFY(m_scope->platform().messages().isEmpty());
     }
 
@@ -150,9 +152,9 @@ private Q_SLOTS:
                 seen.append(state);
         });
         watch.start();
-        tq::setYieldEveryCall(true);
+        textquarry::setYieldEveryCall(true);
         m_form->PushButton3->click();
-        tq::setYieldEveryCall(false);
+        textquarry::setYieldEveryCall(false);
         watch.stop();
 
         QVERIFY2(seen.contains(u"Please wait.. Processing file 1 of 2 | 50 | 11"_s),
@@ -182,7 +184,7 @@ private Q_SLOTS:
         Form1RunView view(*m_form);
         m_form->ProgressBar1->setValue(5);
         if (shown < 0) {
-            QVERIFY_THROWS_EXCEPTION(tq::Failure, view.setProgressValue(percent));
+            QVERIFY_THROWS_EXCEPTION(textquarry::Failure, view.setProgressValue(percent));
             QCOMPARE(m_form->ProgressBar1->value(), 5);
         } else {
             view.setProgressValue(percent);
@@ -200,7 +202,7 @@ private Q_SLOTS:
         m_form->PushButton3->click();
         QCOMPARE(failureLines(m_scope->platform()), (QList<int>{180, 180, 188}));
         QVERIFY(m_form->isHidden());
-        QCOMPARE(m_form->pointer().value(), tq::Pointer::Default);
+        QCOMPARE(m_form->pointer().value(), textquarry::Pointer::Default);
     }
 };
 

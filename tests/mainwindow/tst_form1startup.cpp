@@ -1,11 +1,12 @@
 #include "ClockSteps.h"
 #include "MainWindowTesting.h"
-#include "TreeBuilder.h"
+#include "engine/ProductIdentity.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Splash.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
 #include "services/WindowPointer.h"
+#include "support/TreeBuilder.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,11 +26,13 @@
 #include <QtEndian>
 #include <memory>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
-using tq::test::ClockSteps;
-using tq::test::ScriptedScope;
-using tq::test::texts;
-using tq::test::TreeBuilder;
+using textquarry::test::ClockSteps;
+using textquarry::test::ScriptedScope;
+using textquarry::test::texts;
+using textquarry::test::TreeBuilder;
 
 namespace {
 
@@ -163,7 +166,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_form->pointer().hasCustomImage(), custom);
         moveMouseOver(*m_form->PushButton6);
-        QCOMPARE(m_form->pointer().value(), tq::Pointer::Custom);
+        QCOMPARE(m_form->pointer().value(), textquarry::Pointer::Custom);
         if (custom) {
             QCOMPARE(m_form->cursor().shape(), Qt::BitmapCursor);
             QCOMPARE(m_form->cursor().hotSpot(), QPoint(9, 3));
@@ -191,7 +194,7 @@ private Q_SLOTS:
         load();
         QCOMPARE(m_scope->platform().lastSeed(), 45296.25);
         QCOMPARE(m_scope->platform().openedOnDesktop(),
-                 opened ? QStringList{QString::fromLatin1(tq::WebSiteAddress)} : QStringList());
+                 opened ? QStringList{QString(ProductIdentity::WebSiteAddress)} : QStringList());
     }
 
     void captionAndPosition() {
@@ -239,17 +242,19 @@ private Q_SLOTS:
         for (const char* button : {"PushButton1", "PushButton3", "PushButton4", "PushButton6",
                                    "PushButton7", "PushButton8"}) {
             QTest::addRow("arrow, over %s", button)
-                << tq::Pointer::Default << QString::fromLatin1(button) << tq::Pointer::Custom
-                << Qt::PointingHandCursor;
+                << textquarry::Pointer::Default << QString::fromLatin1(button)
+                << textquarry::Pointer::Custom << Qt::PointingHandCursor;
             QTest::addRow("busy, over %s", button)
-                << tq::Pointer::Busy << QString::fromLatin1(button) << tq::Pointer::Busy
-                << Qt::WaitCursor;
+                << textquarry::Pointer::Busy << QString::fromLatin1(button)
+                << textquarry::Pointer::Busy << Qt::WaitCursor;
         }
         for (const char* area : {"Form1", "Frame1", "Frame2", "Frame3", "Frame4"}) {
-            QTest::addRow("hand, over %s", area) << tq::Pointer::Custom << QString::fromLatin1(area)
-                                                 << tq::Pointer::Default << Qt::ArrowCursor;
-            QTest::addRow("busy, over %s", area) << tq::Pointer::Busy << QString::fromLatin1(area)
-                                                 << tq::Pointer::Busy << Qt::WaitCursor;
+            QTest::addRow("hand, over %s", area)
+                << textquarry::Pointer::Custom << QString::fromLatin1(area)
+                << textquarry::Pointer::Default << Qt::ArrowCursor;
+            QTest::addRow("busy, over %s", area)
+                << textquarry::Pointer::Busy << QString::fromLatin1(area)
+                << textquarry::Pointer::Busy << Qt::WaitCursor;
         }
     }
 

@@ -5,8 +5,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
-using Encoding = tq::Document::Encoding;
+using Encoding = textquarry::Document::Encoding;
 
 namespace {
 
@@ -51,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!source.isEmpty());
         QCOMPARE(bytesOf(built), source);
 
-        const tq::Document document = tq::ReadDocumentData(built);
+        const textquarry::Document document = textquarry::ReadDocumentData(built);
         QCOMPARE(document.encoding(), encoding);
         const QString text = document.text();
         QVERIFY(text.contains(u"zorvan"_s, Qt::CaseInsensitive));
@@ -70,7 +72,7 @@ private Q_SLOTS:
     void wordInSeveralCasesAndPlaces() {
         QString all;
         for (const QString& name : QDir(BuiltFolder).entryList(QDir::Files))
-            all += tq::ReadDocumentData(BuiltFolder + u'/' + name).text();
+            all += textquarry::ReadDocumentData(BuiltFolder + u'/' + name).text();
         for (const QString& spelling : {u"Zorvan"_s, u"ZORVAN"_s, u"zorvan"_s})
             QVERIFY2(all.contains(spelling), qPrintable(spelling));
         QVERIFY(all.contains(QRegularExpression(u"(^|\\n)Zorvan"_s)));  // first word

@@ -1,8 +1,8 @@
 #include "ClockSteps.h"
 #include "MainWindowTesting.h"
-#include "TreeBuilder.h"
 #include "mainwindow/Splash.h"
 #include "services/MainHelpers.h"
+#include "support/TreeBuilder.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -13,15 +13,17 @@
 #include <functional>
 #include <memory>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
 using Main::TwipsToPixels;
-using tq::test::absentValue;
-using tq::test::ClockSteps;
-using tq::test::ScriptedScope;
-using tq::test::store;
-using tq::test::stored;
-using tq::test::texts;
-using tq::test::TreeBuilder;
+using textquarry::test::absentValue;
+using textquarry::test::ClockSteps;
+using textquarry::test::ScriptedScope;
+using textquarry::test::store;
+using textquarry::test::stored;
+using textquarry::test::texts;
+using textquarry::test::TreeBuilder;
 
 // The start-up picture: when it shows, how it is laid out, how long it stays,
 // and the check box that hides it next time.

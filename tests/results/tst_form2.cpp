@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using tq::MessageAnswer;
-using tq::test::ScriptedPlatform;
-using tq::test::ScriptedScope;
+using namespace textquarry;
+
+using textquarry::MessageAnswer;
+using textquarry::test::ScriptedPlatform;
+using textquarry::test::ScriptedScope;
 
 namespace {
 
@@ -84,7 +86,7 @@ void Form2Test::loadStoresTheHomeFolderOnFirstStart() {
     Form2 form;
     form.Form_Load();
     QCOMPARE(form.Text1->text(), home());
-    QCOMPARE(tq::SettingsStore().read(OutputFolderKey, QStringLiteral("<none>")), home());
+    QCOMPARE(textquarry::SettingsStore().read(OutputFolderKey, QStringLiteral("<none>")), home());
     QCOMPARE(form.windowTitle(), QStringLiteral("Textquarry"));
     QCOMPARE(form.ListView1->columnCount(), 1);
     QCOMPARE(form.ListView1->columnHeader(1), QStringLiteral("Results"));
@@ -93,7 +95,7 @@ void Form2Test::loadStoresTheHomeFolderOnFirstStart() {
 
 void Form2Test::loadRestoresTheStoredFolder() {
     ScriptedScope scope;
-    tq::SettingsStore().write(OutputFolderKey, QStringLiteral("/srv/out/"));
+    textquarry::SettingsStore().write(OutputFolderKey, QStringLiteral("/srv/out/"));
     Form2 form;
     form.Form_Load();
     QCOMPARE(form.Text1->text(), QStringLiteral("/srv/out/"));
@@ -119,9 +121,10 @@ void Form2Test::typingStoresEveryKeystroke() {
     Form2 form;
     form.Form_Load();
     form.Text1->clear();
-    QCOMPARE(tq::SettingsStore().read(OutputFolderKey, QStringLiteral("<none>")), QString());
+    QCOMPARE(textquarry::SettingsStore().read(OutputFolderKey, QStringLiteral("<none>")),
+             QString());
     QTest::keyClicks(form.Text1, QStringLiteral("/o"));
-    QCOMPARE(tq::SettingsStore().read(OutputFolderKey, QString()), QStringLiteral("/o"));
+    QCOMPARE(textquarry::SettingsStore().read(OutputFolderKey, QString()), QStringLiteral("/o"));
 }
 
 void Form2Test::browseAddsAFinalSeparator_data() {
@@ -142,7 +145,7 @@ void Form2Test::browseAddsAFinalSeparator() {
     scope.platform().answerFolder(chosen);
     QTest::mouseClick(form.PushButton7, Qt::LeftButton);
     QCOMPARE(form.Text1->text(), shown);
-    QCOMPARE(tq::SettingsStore().read(OutputFolderKey, QString()), shown);
+    QCOMPARE(textquarry::SettingsStore().read(OutputFolderKey, QString()), shown);
     QCOMPARE(scope.platform().questions().last().text, QStringLiteral("Please select folder:"));
 }
 
@@ -158,7 +161,7 @@ void Form2Test::browseCancelChangesNothing() {
 void Form2Test::backEmptiesTheListAndSwitchesWindows() {
     ScriptedScope scope;
     QWidget mainWindow;
-    tq::ResultsWindowLink link(&mainWindow);
+    textquarry::ResultsWindowLink link(&mainWindow);
     link.resultRows().appendRow(u"first run");
     link.showResultsWindow();
     Form2& form = link.window();
@@ -199,7 +202,7 @@ void Form2Test::saveWritesTickedRowsAndSaysDone() {
     QCOMPARE(dialog.request.flags, 0x280201);
     QCOMPARE(readAll(path), QByteArray("Results \t\r\nkept    \t\r\n"));
     QCOMPARE(messageTexts(scope.platform()), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(form.pointer().value(), tq::Pointer::Default);
+    QCOMPARE(form.pointer().value(), textquarry::Pointer::Default);
 }
 
 void Form2Test::saveAsksBeforeOverwritingAndNoKeepsTheFile() {
@@ -222,7 +225,7 @@ void Form2Test::saveAsksBeforeOverwritingAndNoKeepsTheFile() {
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().text,
              QStringLiteral("Are you sure you wish to overwrite %1 ?").arg(path));
-    QCOMPARE(messages.first().buttons, tq::MessageButtons::YesNo);
+    QCOMPARE(messages.first().buttons, textquarry::MessageButtons::YesNo);
     QCOMPARE(readAll(path), QByteArray("precious"));
 
     scope.platform().answerSaveFile(path);
@@ -253,7 +256,7 @@ void Form2Test::saveIntoMissingFolderReportsThenSaysDone() {
     QCOMPARE(errorLines(scope.platform()),
              (QStringList{QStringLiteral("178"), QStringLiteral("180")}));
     QCOMPARE(scope.platform().messages().last().text, QStringLiteral("Done."));
-    QCOMPARE(form.pointer().value(), tq::Pointer::Default);
+    QCOMPARE(form.pointer().value(), textquarry::Pointer::Default);
 }
 
 void Form2Test::tickAllActions() {
@@ -300,14 +303,14 @@ void Form2Test::buttonsShowTheCustomPointerUnlessBusy() {
     form.Form_Load();
     form.show();
     moveOver(form.PushButton6);
-    QCOMPARE(form.pointer().value(), tq::Pointer::Custom);
+    QCOMPARE(form.pointer().value(), textquarry::Pointer::Custom);
     moveOver(form.Frame1);
-    QCOMPARE(form.pointer().value(), tq::Pointer::Default);
+    QCOMPARE(form.pointer().value(), textquarry::Pointer::Default);
     moveOver(form.ListView1->viewport());
-    QCOMPARE(form.pointer().value(), tq::Pointer::Default);
-    form.pointer().setValue(tq::Pointer::Busy);
+    QCOMPARE(form.pointer().value(), textquarry::Pointer::Default);
+    form.pointer().setValue(textquarry::Pointer::Busy);
     moveOver(form.PushButton8);
-    QCOMPARE(form.pointer().value(), tq::Pointer::Busy);
+    QCOMPARE(form.pointer().value(), textquarry::Pointer::Busy);
 }
 
 QTEST_MAIN(Form2Test)

@@ -1,5 +1,6 @@
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
+#include "engine/ProductIdentity.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
 #include "support/ScriptedPlatform.h"
@@ -7,9 +8,9 @@
 #include <QSet>
 #include <QTest>
 
-using namespace tq;
-using tq::test::ScriptedPlatform;
-using tq::test::ScriptedScope;
+using namespace textquarry;
+using textquarry::test::ScriptedPlatform;
+using textquarry::test::ScriptedScope;
 
 namespace {
 
@@ -102,7 +103,7 @@ void FailureReportTest::messageText_data() {
     QTest::addColumn<QString>("expected");
 
     const QString request = QStringLiteral("Please email screenshot of this message to ") +
-                            QString::fromLatin1(SupportAddress);
+                            QString(ProductIdentity::SupportAddress);
     QTest::newRow("writer opening the file")
         << QStringLiteral("Quarrier.Main.SaveListviewProperlySpaced") << 178
         << QStringLiteral("Permission denied")

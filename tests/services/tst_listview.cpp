@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace tq;
+using namespace textquarry;
 using namespace Qt::StringLiterals;
 
 namespace {

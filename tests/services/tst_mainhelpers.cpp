@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace textquarry;
+
 class MainHelpersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -119,14 +121,15 @@ void MainHelpersTest::programFolder() {
     QFETCH(QString, relative);
     QFETCH(QString, expected);
 
-    QCOMPARE(tq::ProgramFolder::path(), QCoreApplication::applicationDirPath());
-    QCOMPARE(tq::ProgramFolder::filePath(relative),
+    QCOMPARE(textquarry::ProgramFolder::path(), QCoreApplication::applicationDirPath());
+    QCOMPARE(textquarry::ProgramFolder::filePath(relative),
              QCoreApplication::applicationDirPath() + u'/' + expected);
 
-    tq::ProgramFolder::setPathForTesting(QStringLiteral("/opt/elsewhere"));
-    QCOMPARE(tq::ProgramFolder::filePath(relative), QStringLiteral("/opt/elsewhere/") + expected);
-    tq::ProgramFolder::setPathForTesting(QString());
-    QCOMPARE(tq::ProgramFolder::path(), QCoreApplication::applicationDirPath());
+    textquarry::ProgramFolder::setPathForTesting(QStringLiteral("/opt/elsewhere"));
+    QCOMPARE(textquarry::ProgramFolder::filePath(relative),
+             QStringLiteral("/opt/elsewhere/") + expected);
+    textquarry::ProgramFolder::setPathForTesting(QString());
+    QCOMPARE(textquarry::ProgramFolder::path(), QCoreApplication::applicationDirPath());
 }
 
 QTEST_MAIN(MainHelpersTest)

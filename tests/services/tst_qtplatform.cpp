@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <functional>
 
-using namespace tq;
+using namespace textquarry;
 
 namespace {
 

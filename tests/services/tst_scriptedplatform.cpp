@@ -12,9 +12,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-using namespace tq;
-using tq::test::ScriptedPlatform;
-using tq::test::ScriptedScope;
+using namespace textquarry;
+using textquarry::test::ScriptedPlatform;
+using textquarry::test::ScriptedScope;
 
 namespace {
 
@@ -180,7 +180,7 @@ void ScriptedPlatformTest::scopeInstallsAndRestores() {
         QVERIFY(SettingsStore::fileName().startsWith(settingsFolder));
         QVERIFY(!settingsFolder.startsWith(
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
-        SettingsStore().write(QString::fromLatin1(SettingsKey::Text1), QStringLiteral("kept"));
+        SettingsStore().write(SettingsKey::Text1, QStringLiteral("kept"));
         QVERIFY(QFileInfo::exists(SettingsStore::fileName()));
     }
     QCOMPARE(&Platform::current(), before);
@@ -193,17 +193,15 @@ void ScriptedPlatformTest::scopeInstallsAndRestores() {
 
 void ScriptedPlatformTest::scopesNest() {
     ScriptedScope outer;
-    SettingsStore().write(QString::fromLatin1(SettingsKey::Text1), QStringLiteral("outer"));
+    SettingsStore().write(SettingsKey::Text1, QStringLiteral("outer"));
     {
         ScriptedScope inner;
-        QCOMPARE(SettingsStore().read(QString::fromLatin1(SettingsKey::Text1), QString()),
-                 QString());
+        QCOMPARE(SettingsStore().read(SettingsKey::Text1, QString()), QString());
         QCOMPARE(&Platform::current(), static_cast<Platform*>(&inner.platform()));
     }
     QCOMPARE(&Platform::current(), static_cast<Platform*>(&outer.platform()));
     QCOMPARE(ProgramFolder::path(), outer.programFolder());
-    QCOMPARE(SettingsStore().read(QString::fromLatin1(SettingsKey::Text1), QString()),
-             QStringLiteral("outer"));
+    QCOMPARE(SettingsStore().read(SettingsKey::Text1, QString()), QStringLiteral("outer"));
 }
 
 void ScriptedPlatformTest::failuresBecomeRecordedBoxes() {

@@ -7,13 +7,13 @@
 #include <QSettings>
 #include <QTest>
 
-using namespace tq;
-using tq::test::ScriptedScope;
+using namespace textquarry;
+using textquarry::test::ScriptedScope;
 
 namespace {
 
-QString key(const char* name) {
-    return QString::fromLatin1(name);
+QString key(QLatin1String name) {
+    return QString(name);
 }
 
 // Writes a value the way an edit outside the program would leave it.

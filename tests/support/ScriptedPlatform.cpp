@@ -6,7 +6,9 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
-namespace tq::test {
+using namespace textquarry;
+
+namespace textquarry::test {
 
 namespace {
 
@@ -160,4 +162,4 @@ ScriptedScope::~ScriptedScope() {
     Platform::install(std::move(m_previous));
 }
 
-} // namespace tq::test
+} // namespace textquarry::test

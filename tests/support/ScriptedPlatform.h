@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace tq::test {
+namespace textquarry::test {
 
 // A platform for tests: every question is recorded, and answered from the
 // queue of scripted answers. A question without a scripted answer ends the
@@ -105,4 +105,4 @@ private:
     QString m_previousProgramFolder;
 };
 
-} // namespace tq::test
+} // namespace textquarry::test

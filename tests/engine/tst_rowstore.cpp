@@ -1,10 +1,10 @@
-#include "services/RowStore.h"
+#include "engine/RowStore.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
-using namespace tq;
+using namespace textquarry;
 
 namespace {
 
@@ -128,5 +128,5 @@ void RowStoreTest::longRowsAndEmptyRows() {
     QCOMPARE(store.reservedTextBytes(), 0);
 }
 
-QTEST_MAIN(RowStoreTest)
+QTEST_GUILESS_MAIN(RowStoreTest)
 #include "tst_rowstore.moc"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <new>
 
-namespace tq {
+namespace textquarry {
 
 // Memory for large buffers that are filled straight away (the list's text
 // buffers and row records). Where the system allows it, large blocks are
@@ -36,4 +36,4 @@ template <class T> struct BulkAllocator {
     template <class U> bool operator==(const BulkAllocator<U>&) const noexcept { return true; }
 };
 
-} // namespace tq
+} // namespace textquarry

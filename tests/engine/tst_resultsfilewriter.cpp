@@ -1,14 +1,15 @@
-#include "results/ResultsFileWriter.h"
-#include "services/MemoryList.h"
-#include "support/ScriptedPlatform.h"
+#include "engine/MemoryList.h"
+#include "engine/ResultsFileWriter.h"
+#include "support/RecordingReporter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using tq::MemoryList;
-using tq::test::ScriptedPlatform;
-using tq::test::ScriptedScope;
+using namespace textquarry;
+
+using textquarry::MemoryList;
+using textquarry::test::RecordingReporter;
 
 struct Row {
     QStringList cells;
@@ -34,17 +35,6 @@ QByteArray utf16le(const QString& text) {
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
-}
-
-QStringList reportedLines(const ScriptedPlatform& platform) {
-    QStringList lines;
-    for (const auto& message : platform.messages()) {
-        if (message.title != QStringLiteral("Application Error"))
-            continue;
-        const qsizetype at = message.text.indexOf(QStringLiteral("at line "));
-        lines << message.text.mid(at + 8).section(u'\r', 0, 0);
-    }
-    return lines;
 }
 
 } // namespace
@@ -102,7 +92,7 @@ void ResultsFileWriterTest::writesPaddedTable() {
     QFETCH(QStringList, headers);
     QFETCH(QList<Row>, rows);
     QFETCH(QByteArray, expected);
-    ScriptedScope scope;
+    RecordingReporter reporter;
     QTemporaryDir dir;
     MemoryList list(headers);
     for (const Row& row : rows)
@@ -112,11 +102,11 @@ void ResultsFileWriterTest::writesPaddedTable() {
     Main::SaveListviewProperlySpaced(list, path);
 
     QCOMPARE(readAll(path), expected);
-    QVERIFY(scope.platform().messages().isEmpty());
+    QVERIFY(reporter.reports.isEmpty());
 }
 
 void ResultsFileWriterTest::folderThatDoesNotExistIsReportedAtOpenAndWrite() {
-    ScriptedScope scope;
+    RecordingReporter reporter;
     QTemporaryDir dir;
     MemoryList list({QStringLiteral("Results")});
     list.appendItem({QStringLiteral("row")}, true);
@@ -124,15 +114,14 @@ void ResultsFileWriterTest::folderThatDoesNotExistIsReportedAtOpenAndWrite() {
 
     Main::SaveListviewProperlySpaced(list, path);
 
-    QCOMPARE(reportedLines(scope.platform()),
-             (QStringList{QStringLiteral("178"), QStringLiteral("180")}));
-    QVERIFY(scope.platform().messages().first().text.contains(
-        QStringLiteral("in Quarrier.Main.SaveListviewProperlySpaced ")));
+    QCOMPARE(reporter.lines(), (QList<int>{178, 180}));
+    QCOMPARE(reporter.reports.first().procedure,
+             QStringLiteral("Quarrier.Main.SaveListviewProperlySpaced"));
     QVERIFY(!QFile::exists(path));
 }
 
 void ResultsFileWriterTest::replacesAnExistingFileWhole() {
-    ScriptedScope scope;
+    RecordingReporter reporter;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("results.txt"));
     {
@@ -149,7 +138,7 @@ void ResultsFileWriterTest::replacesAnExistingFileWhole() {
 }
 
 void ResultsFileWriterTest::writesThroughASymbolicLink() {
-    ScriptedScope scope;
+    RecordingReporter reporter;
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("target.txt"));
     const QString link = dir.filePath(QStringLiteral("link.txt"));
@@ -168,7 +157,7 @@ void ResultsFileWriterTest::writesThroughASymbolicLink() {
 }
 
 void ResultsFileWriterTest::switchesToUtf16WhenACharacterDoesNotFit() {
-    ScriptedScope scope;
+    RecordingReporter reporter;
     QTemporaryDir dir;
     MemoryList list({QStringLiteral("Results")});
     list.appendItem({QStringLiteral("caf\u00e9")}, true);
@@ -181,8 +170,8 @@ void ResultsFileWriterTest::switchesToUtf16WhenACharacterDoesNotFit() {
     const QString text =
         QStringLiteral("Results\t\r\ncaf\u00e9   \t\r\n\u03a9 ohm  \t\r\n\u20ac      \t\r\n");
     QCOMPARE(readAll(path), utf16le(text));
-    QCOMPARE(tq::EncodeResultsText(QStringLiteral("\u00e9\u20ac")), QByteArray("\xe9\x80"));
+    QCOMPARE(textquarry::EncodeResultsText(QStringLiteral("\u00e9\u20ac")), QByteArray("\xe9\x80"));
 }
 
-QTEST_MAIN(ResultsFileWriterTest)
+QTEST_GUILESS_MAIN(ResultsFileWriterTest)
 #include "tst_resultsfilewriter.moc"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace tq {
+namespace textquarry {
 
 // The rows of a list, stored without an object per row: the texts lie one
 // after another in large shared buffers, one byte a character when every
@@ -75,4 +75,4 @@ private:
     qsizetype m_unusedBytes = 0; // text of removed or replaced rows
 };
 
-} // namespace tq
+} // namespace textquarry

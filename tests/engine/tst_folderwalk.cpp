@@ -1,17 +1,19 @@
-#include "TreeBuilder.h"
+#include "engine/FolderWalk.h"
 #include "engine/YieldPoint.h"
-#include "mainwindow/AddFolder.h"
+#include "support/TreeBuilder.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+using namespace textquarry;
+
 using namespace Qt::StringLiterals;
-using tq::test::texts;
-using tq::test::TreeBuilder;
+using textquarry::test::texts;
+using textquarry::test::TreeBuilder;
 
 // The folder operations on real folder trees made in a temporary folder.
-class TestAddFolder : public QObject {
+class TestFolderWalk : public QObject {
     Q_OBJECT
 
 private:
@@ -99,12 +101,12 @@ private Q_SLOTS:
 
     // The window keeps reacting while a tree is walked.
     void collectSubfolders_letsEventsRun() {
-        tq::setYieldEveryCall(true);
+        textquarry::setYieldEveryCall(true);
         bool ranDuringWalk = false;
         QTimer::singleShot(0, this, [&] { ranDuringWalk = true; });
         QStringList folders{tree().native()};
         AddFolder::CollectSubfolders(folders, true);
-        tq::setYieldEveryCall(false);
+        textquarry::setYieldEveryCall(false);
         QVERIFY(ranDuringWalk);
     }
 
@@ -221,5 +223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAddFolder)
-#include "tst_addfolder.moc"
+QTEST_GUILESS_MAIN(TestFolderWalk)
+#include "tst_folderwalk.moc"

@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace tq::BulkMemory {
+namespace textquarry::BulkMemory {
 
 namespace {
 
@@ -63,4 +63,4 @@ void release(void* block, std::size_t bytes) noexcept {
     ::operator delete(block, bytes);
 }
 
-} // namespace tq::BulkMemory
+} // namespace textquarry::BulkMemory

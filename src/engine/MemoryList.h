@@ -6,7 +6,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace tq {
+namespace textquarry {
 
 // A report list held in memory, for the command-line tool and tests: columns,
 // rows of cells and check marks, with the same positions and failures as the
@@ -38,4 +38,4 @@ private:
     QList<Row> m_rows;
 };
 
-} // namespace tq
+} // namespace textquarry

@@ -2,7 +2,7 @@
 
 #include "engine/Failure.h"
 
-namespace tq {
+namespace textquarry {
 
 MemoryList::MemoryList(QStringList headers) : m_headers(std::move(headers)) {}
 
@@ -48,4 +48,4 @@ const MemoryList::Row& MemoryList::row(int position) const {
     return m_rows.at(position - 1);
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -3,14 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
-// The folder operations of the file list: the folder dialog, the walk over a
-// folder tree and the listing of one folder's files.
-namespace AddFolder {
-
-// The folder the user picks, "" when the dialog is cancelled.
-QString BrowseForFolder(QWidget* owner, const QString& prompt);
+// The folder operations of the file list without a window: the walk over a
+// folder tree and the listing of one folder's files. The folder dialog of the
+// same module is in services/BrowseForFolder.h.
+namespace textquarry::AddFolder {
 
 // Extends the list by every subfolder below its folders, level by level: the
 // given folders, then their direct subfolders (grouped by parent, parents in
@@ -37,4 +33,4 @@ QString JoinPath(const QString& folder, const QString& name);
 // left out.
 QStringList TreeFiles(const QString& folder, const QString& pattern);
 
-} // namespace AddFolder
+} // namespace textquarry::AddFolder

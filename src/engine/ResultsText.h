@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QStringView>
 
-namespace tq {
+namespace textquarry {
 
 // Builds the results file's bytes in one pass and in linear time. Text is
 // kept as Windows-1252 while every character fits; the first one that does
@@ -34,4 +34,4 @@ private:
     bool m_utf16 = false;
 };
 
-} // namespace tq
+} // namespace textquarry

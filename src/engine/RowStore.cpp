@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace tq {
+namespace textquarry {
 
 namespace {
 
@@ -174,4 +174,4 @@ void RowStore::compactIfWasteful() {
     }
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -1,4 +1,4 @@
-#include "AddFolder.h"
+#include "FolderWalk.h"
 
 #include "engine/YieldPoint.h"
 
@@ -9,7 +9,7 @@
 #include <QSet>
 #include <algorithm>
 
-namespace AddFolder {
+namespace textquarry::AddFolder {
 
 namespace {
 
@@ -32,7 +32,7 @@ QString canonicalKey(const QString& folder) {
 // Appends the walkable direct subfolders of one folder to `found`, each with a
 // final separator, and marks them visited.
 void appendSubfolders(const QString& parent, QSet<QString>& visited, QStringList& found) {
-    tq::yieldPoint();
+    yieldPoint();
     // Without QDir::Hidden and QDir::System, hidden folders are not listed. A
     // folder that cannot be read lists nothing, so the walk goes on past it.
     QDirIterator entries(parent, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -43,7 +43,7 @@ void appendSubfolders(const QString& parent, QSet<QString>& visited, QStringList
     }
     std::sort(names.begin(), names.end(), nameOrder);
     for (const QString& name : names) {
-        tq::yieldPoint();
+        yieldPoint();
         if (name.contains(u'?'))
             continue;
         const QString path = JoinPath(parent, name);
@@ -81,7 +81,7 @@ void CollectSubfolders(QStringList& folders, bool recurse) {
 
     folders.reserve(folders.size() + found.size());
     for (const QString& folder : std::as_const(found)) {
-        tq::yieldPoint();
+        yieldPoint();
         folders.append(folder);
     }
 }
@@ -132,4 +132,4 @@ QStringList TreeFiles(const QString& folder, const QString& pattern) {
     return paths;
 }
 
-} // namespace AddFolder
+} // namespace textquarry::AddFolder

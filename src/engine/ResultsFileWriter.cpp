@@ -11,13 +11,11 @@
 #include <QSaveFile>
 #include <memory>
 
-namespace Main {
+namespace textquarry::Main {
 namespace {
 
-using tq::GuardedProcedure;
-
 // Appends one cell: its text, blanks up to the column's width, a tab.
-void appendCell(tq::ResultsText& text, QStringView cell, qsizetype width) {
+void appendCell(ResultsText& text, QStringView cell, qsizetype width) {
     text.append(cell);
     if (width >= cell.size())
         text.appendBlanks(width - cell.size());
@@ -36,18 +34,18 @@ QString resolvedTarget(const QString& path) {
 std::unique_ptr<QSaveFile> openForOutput(const QString& path) {
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
-        tq::throwFailure(tq::FailureText::PathNotFound);
+        throwFailure(FailureText::PathNotFound);
     if (info.isDir() || (info.exists() && !info.isWritable()))
-        tq::throwFailure(tq::FailureText::PermissionDenied);
+        throwFailure(FailureText::PermissionDenied);
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
-        tq::throwFailure(file->errorString());
+        throwFailure(file->errorString());
     return file;
 }
 
 } // namespace
 
-void SaveListviewProperlySpaced(const tq::ReportList& list, const QString& path) {
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path) {
     GuardedProcedure proc(QStringLiteral("Quarrier.Main.SaveListviewProperlySpaced"));
 
     QList<qsizetype> widths;
@@ -62,7 +60,7 @@ void SaveListviewProperlySpaced(const tq::ReportList& list, const QString& path)
         const long long rows = proc.loopCount(110, [&] { return list.itemCount(); });
         const int lengthTest = i == 1 ? 116 : 120;
         for (int r = 1; r <= rows; ++r) {
-            proc.step(112, tq::yieldPoint);
+            proc.step(112, yieldPoint);
             qsizetype length = 0;
             if (proc.test(lengthTest, [&] { return (length = list.cellLength(r, i)) > width; }))
                 proc.step(lengthTest + 2, [&] { width = length; });
@@ -70,28 +68,28 @@ void SaveListviewProperlySpaced(const tq::ReportList& list, const QString& path)
         proc.step(126, [&] { widths.append(width); });
     }
 
-    tq::ResultsText text;
+    ResultsText text;
     // A list that grew columns while it was read has no width for them.
     const auto widthOf = [&](int column) {
         if (column < 1 || column > widths.size())
-            tq::throwFailure(tq::FailureText::IndexOutOfBounds);
+            throwFailure(FailureText::IndexOutOfBounds);
         return widths.at(column - 1);
     };
     const long long headerColumns = proc.loopCount(134, [&] { return list.columnCount(); });
     for (int j = 1; j <= headerColumns; ++j) {
-        proc.step(136, tq::yieldPoint);
+        proc.step(136, yieldPoint);
         proc.step(138, [&] { appendCell(text, list.columnHeader(j), widthOf(j)); });
     }
     proc.step(146, [&] { text.appendLineEnd(); });
 
     const long long rows = proc.loopCount(148, [&] { return list.itemCount(); });
     for (int r = 1; r <= rows; ++r) {
-        proc.step(150, tq::yieldPoint);
+        proc.step(150, yieldPoint);
         if (!proc.test(152, [&] { return list.itemChecked(r); }))
             continue;
         const long long cells = proc.loopCount(154, [&] { return list.columnCount(); });
         for (int j = 1; j <= cells; ++j) {
-            proc.step(156, tq::yieldPoint);
+            proc.step(156, yieldPoint);
             proc.step(j == 1 ? 160 : 166,
                       [&] { appendCell(text, list.cellText(r, j), widthOf(j)); });
         }
@@ -103,19 +101,19 @@ void SaveListviewProperlySpaced(const tq::ReportList& list, const QString& path)
     proc.step(178, [&] { file = openForOutput(resolvedTarget(path)); });
     proc.step(180, [&] {
         if (!file)
-            tq::throwFailure("Bad file name or number");
+            throwFailure("Bad file name or number");
         if (file->write(bytes) != bytes.size())
-            tq::throwFailure(file->errorString());
+            throwFailure(file->errorString());
     });
     proc.step(182, [&] {
         if (file && !file->commit())
-            tq::throwFailure(file->errorString());
+            throwFailure(file->errorString());
     });
 }
 
-} // namespace Main
+} // namespace textquarry::Main
 
-namespace tq {
+namespace textquarry {
 
 QByteArray EncodeResultsText(const QString& text) {
     ResultsText builder;
@@ -123,4 +121,4 @@ QByteArray EncodeResultsText(const QString& text) {
     return builder.takeBytes();
 }
 
-} // namespace tq
+} // namespace textquarry

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "services/ReportList.h"
+#include "engine/ReportList.h"
 
 #include <QByteArray>
 #include <QString>
 
-namespace Main {
+namespace textquarry::Main {
 
 // Writes the list to a file as a table of fixed-width columns: the header line
 // and one line per ticked row, each cell padded with blanks to its column's
@@ -13,14 +13,14 @@ namespace Main {
 // each line ended by CR LF. Every step is guarded as
 // "Quarrier.Main.SaveListviewProperlySpaced"; failures are reported and the
 // writer goes on, then returns normally.
-void SaveListviewProperlySpaced(const tq::ReportList& list, const QString& path);
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path);
 
-} // namespace Main
+} // namespace textquarry::Main
 
-namespace tq {
+namespace textquarry {
 
 // The file's bytes: Windows-1252 when every character fits, otherwise UTF-16
 // little-endian with its mark FF FE.
 QByteArray EncodeResultsText(const QString& text);
 
-} // namespace tq
+} // namespace textquarry

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-namespace tq {
+namespace textquarry {
 namespace {
 
 constexpr char Utf16Mark[] = "\xFF\xFE";
@@ -113,4 +113,4 @@ QByteArray ResultsText::takeBytes() {
     return bytes;
 }
 
-} // namespace tq
+} // namespace textquarry

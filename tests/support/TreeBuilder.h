@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tq::test {
+namespace textquarry::test {
 
 // Makes files and folders below a root folder for the folder-walk tests.
 // Paths are given with "/" and come back in the platform's native form.
@@ -42,9 +42,9 @@ private:
     QString m_root;
 };
 
-} // namespace tq::test
+} // namespace textquarry::test
 
-namespace tq::test {
+namespace textquarry::test {
 
 // A list of texts written as plain literals.
 inline QStringList texts(std::initializer_list<const char*> items) {
@@ -54,4 +54,4 @@ inline QStringList texts(std::initializer_list<const char*> items) {
     return list;
 }
 
-} // namespace tq::test
+} // namespace textquarry::test
