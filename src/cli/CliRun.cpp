@@ -1,7 +1,6 @@
 #include "CliRun.h"
 
 #include "CliOptions.h"
-#include "DocumentRows.h"
 #include "InputFiles.h"
 #include "Utf8RowWriter.h"
 #include "engine/DocumentReader.h"
@@ -57,7 +56,7 @@ template <class Extract> bool ExtractFiles(const CliOptions& options, Extract&& 
         }
         for (const QString& path : files) {
             try {
-                extract(ReadDocumentData(path));
+                extract(ReadDocument(path));
             } catch (const Failure& failure) {
                 PrintError(DescribeFileFailure(path, failure.description()));
                 allRead = false;
@@ -102,7 +101,7 @@ int RunExtraction(const CliOptions& options, QIODevice& standardOutput) {
     Utf8RowWriter writer(standardOutput, options.nullTerminated ? '\0' : '\n');
     try {
         const bool allRead = ExtractFiles(options, [&](const Document& document) {
-            WriteDocumentRows(document, window, options.word, options.matchCase, writer);
+            ExtractState::ExtractRows(document, window, options.word, options.matchCase, writer);
         });
         writer.finish();
         return ExitCodeFor(allRead && reporter.failures() == 0, writer.rowCount());

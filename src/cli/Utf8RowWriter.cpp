@@ -86,7 +86,9 @@ void Utf8RowWriter::appendRow(QStringView row) {
     endRow();
 }
 
-void Utf8RowWriter::appendWindows1252Row(const char* bytes, qsizetype size) {
+void Utf8RowWriter::appendWindows1252Row(QByteArrayView row) {
+    const char* bytes = row.data();
+    qsizetype size = row.size();
     const qsizetype pieceBytes = m_buffer.size() / MaxBytesPerUnit;
     while (size > 0) {
         const qsizetype take = std::min(size, pieceBytes);

@@ -29,7 +29,7 @@ public:
 
     void appendRow(QStringView row) override;
     // A row given as Windows-1252 bytes, turned into UTF-8 straight away.
-    void appendWindows1252Row(const char* bytes, qsizetype size);
+    void appendWindows1252Row(QByteArrayView row) override;
     // Writes what is still buffered. Throws OutputError.
     void finish();
 

@@ -94,7 +94,7 @@ bool FileExists(const QString& path) {
     }
 }
 
-Document ReadDocumentData(const QString& path) {
+Document ReadDocument(const QString& path) {
     if (!FileExists(path))
         return {};
     const QFileInfo info(path);
@@ -115,10 +115,6 @@ Document ReadDocumentData(const QString& path) {
     const bool utf16 = firstByte == 0xFF || firstByte == 0xFE;
     return Document(utf16 ? Document::Encoding::Utf16LE : Document::Encoding::Windows1252,
                     std::move(bytes));
-}
-
-QString ReadDocument(const QString& path) {
-    return ReadDocumentData(path).text();
 }
 
 } // namespace textquarry

@@ -40,7 +40,6 @@ bool FileExists(const QString& path);
 // file the text "empty file", a first byte 0xFF or 0xFE UTF-16 little-endian
 // (mark kept, a final odd byte dropped), anything else Windows-1252. A file
 // that exists but cannot be read throws Failure; nothing stays open.
-Document ReadDocumentData(const QString& path);
-QString ReadDocument(const QString& path);
+Document ReadDocument(const QString& path);
 
 } // namespace textquarry

@@ -107,7 +107,7 @@ void RunExtraction(RunView& view, FailureReporter& reporter) {
         QString path;
         Document document;
         proc.step(114, [&] { path = view.filePath(f); });
-        proc.step(120, [&] { document = ReadDocumentData(path); });
+        proc.step(120, [&] { document = ReadDocument(path); });
 
         bool matchCase = true;
         if (proc.test(122, [&] { return !view.matchCase(); }))

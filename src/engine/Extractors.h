@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DocumentReader.h"
-#include "LineRules.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -41,30 +41,19 @@ class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void appendRow(QStringView row) = 0;
+    // A row of an 8-bit document as its Windows-1252 bytes. By default it is
+    // decoded and handed to appendRow; a sink that keeps or writes bytes can
+    // take them as they are.
+    virtual void appendWindows1252Row(QByteArrayView row);
+
+private:
+    QString m_decoded; // reused for every decoded row
 };
 
-// The engine of every mode: calls sink.appendRow for every row the results
-// list gets from this document. Lets pending events run as it goes.
+// The engine of every mode: finds the matching lines of the document and
+// calls sink.appendRow for every row the results list gets from it. Lets
+// pending events run as it goes.
 void ExtractRows(const Document& document, ExtractionWindow window, QStringView word,
                  bool matchCase, RowSink& sink);
-
-// The same blocks as text, one per matching line.
-BlockList ExtractBlocks(QStringView text, ExtractionWindow window, QStringView word,
-                        bool matchCase);
-
-// The twelve extractors, by name.
-BlockList ExtractEntireLine(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd1Above(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd2Above(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd3Above(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd3Above1Below(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd1Above1Below(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd1Below(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd2Below(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAnd3Below(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractLineAndXAboveYBelow(const QString& text, qint32 x, qint32 y, const QString& word,
-                                     bool matchCase);
-BlockList ExtractFirstLineBelow(const QString& text, const QString& word, bool matchCase);
-BlockList ExtractSecondLineBelow(const QString& text, const QString& word, bool matchCase);
 
 } // namespace textquarry::ExtractState

@@ -112,13 +112,3 @@ void SaveListviewProperlySpaced(const ReportList& list, const QString& path) {
 }
 
 } // namespace textquarry::Main
-
-namespace textquarry {
-
-QByteArray EncodeResultsText(const QString& text) {
-    ResultsText builder;
-    builder.append(text);
-    return builder.takeBytes();
-}
-
-} // namespace textquarry

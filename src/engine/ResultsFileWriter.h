@@ -16,11 +16,3 @@ namespace textquarry::Main {
 void SaveListviewProperlySpaced(const ReportList& list, const QString& path);
 
 } // namespace textquarry::Main
-
-namespace textquarry {
-
-// The file's bytes: Windows-1252 when every character fits, otherwise UTF-16
-// little-endian with its mark FF FE.
-QByteArray EncodeResultsText(const QString& text);
-
-} // namespace textquarry

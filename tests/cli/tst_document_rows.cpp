@@ -1,5 +1,5 @@
-#include "cli/DocumentRows.h"
 #include "cli/Utf8RowWriter.h"
+#include "engine/Extractors.h"
 #include "engine/ModeList.h"
 
 #include <QBuffer>
@@ -28,7 +28,7 @@ QByteArray writtenRows(const textquarry::Document& document, ExtractionWindow wi
     QBuffer device(&bytes);
     device.open(QIODevice::WriteOnly);
     textquarry::cli::Utf8RowWriter writer(device, '\n', bufferSize);
-    textquarry::cli::WriteDocumentRows(document, window, word, matchCase, writer);
+    ExtractState::ExtractRows(document, window, word, matchCase, writer);
     writer.finish();
     return bytes;
 }

@@ -100,22 +100,22 @@ void TestDocumentReader::readsFileContent() {
     QFETCH(bool, utf16);
     QFETCH(QString, text);
     const QString path = writeFile(u"input.txt"_s, bytes);
-    QCOMPARE(textquarry::ReadDocument(path), text);
-    const Document document = textquarry::ReadDocumentData(path);
+    QCOMPARE(textquarry::ReadDocument(path).text(), text);
+    const Document document = textquarry::ReadDocument(path);
     QCOMPARE(document.encoding(),
              utf16 ? Document::Encoding::Utf16LE : Document::Encoding::Windows1252);
     QCOMPARE(document.size(), text.size());
     // Reading again gives the same: nothing stayed open or changed.
-    QCOMPARE(textquarry::ReadDocument(path), text);
+    QCOMPARE(textquarry::ReadDocument(path).text(), text);
 }
 
 void TestDocumentReader::missingPathGivesEmptyText() {
     const QString path = m_dir->filePath(u"absent.txt"_s);
     QVERIFY(!textquarry::FileExists(path));
-    QCOMPARE(textquarry::ReadDocument(path), QString());
-    QVERIFY(textquarry::ReadDocumentData(path).isEmpty());
+    QCOMPARE(textquarry::ReadDocument(path).text(), QString());
+    QVERIFY(textquarry::ReadDocument(path).isEmpty());
     RowList rows;
-    ExtractState::ExtractRows(textquarry::ReadDocumentData(path), ExtractState::Window::EntireLine,
+    ExtractState::ExtractRows(textquarry::ReadDocument(path), ExtractState::Window::EntireLine,
                               QString(), false, rows);
     QCOMPARE(rows.rows, QStringList());
 }
@@ -124,7 +124,7 @@ void TestDocumentReader::markAtStartStillMatches() {
     const QString path =
         writeFile(u"marked.txt"_s, QByteArray("\xFF\xFEk\0e\0y\0 \0\r\0\n\0z\0", 14));
     RowList rows;
-    ExtractState::ExtractRows(textquarry::ReadDocumentData(path), ExtractState::Window::EntireLine,
+    ExtractState::ExtractRows(textquarry::ReadDocument(path), ExtractState::Window::EntireLine,
                               u"key"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"\uFEFFkey "_s, QString()}));
 }
@@ -132,7 +132,7 @@ void TestDocumentReader::markAtStartStillMatches() {
 void TestDocumentReader::zeroLengthFileMatchesItsStandInText() {
     const QString path = writeFile(u"empty.txt"_s, QByteArray());
     RowList rows;
-    ExtractState::ExtractRows(textquarry::ReadDocumentData(path), ExtractState::Window::EntireLine,
+    ExtractState::ExtractRows(textquarry::ReadDocument(path), ExtractState::Window::EntireLine,
                               u"file"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"empty file"_s, QString()}));
 }
@@ -142,7 +142,7 @@ void TestDocumentReader::folderExistsButCannotBeRead() {
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(textquarry::FileExists(folder));
     try {
-        textquarry::ReadDocument(folder);
+        textquarry::ReadDocument(folder).text();
         QFAIL("reading a folder must fail");
     } catch (const textquarry::Failure& failure) {
         QVERIFY2(failure.description().contains(QDir::toNativeSeparators(folder)),
@@ -157,7 +157,7 @@ void TestDocumentReader::unreadableFileThrows() {
     if (probe.open(QIODevice::ReadOnly))
         QSKIP("this user reads files whatever their permissions");
     QVERIFY(textquarry::FileExists(path));
-    QVERIFY_THROWS_EXCEPTION(textquarry::Failure, textquarry::ReadDocument(path));
+    QVERIFY_THROWS_EXCEPTION(textquarry::Failure, textquarry::ReadDocument(path).text());
 }
 
 void TestDocumentReader::fileExistsNeverFails_data() {

@@ -1,5 +1,6 @@
 #include "engine/Extractors.h"
 #include "engine/ModeList.h"
+#include "support/ReferenceExtractor.h"
 
 #include <QTest>
 #include <functional>
@@ -19,6 +20,8 @@ QString sixLineDocument() {
     return SixLines.join(u"\r\n");
 }
 
+using Reference::BlockList;
+
 // "0,1|3|" -> the blocks made of lines 0 and 1, of line 3, and the empty block.
 BlockList blocksFromLineNumbers(const QString& description) {
     BlockList blocks;
@@ -33,28 +36,28 @@ BlockList blocksFromLineNumbers(const QString& description) {
 
 using FixedExtractor = std::function<BlockList(const QString&, const QString&, bool)>;
 
-// The extractor each caption names, the way a run chooses it.
+// The described extractor each caption names, the way a run chooses it.
 FixedExtractor extractorForCaption(const QString& caption) {
     const QList<std::pair<QString, FixedExtractor>> extractors = {
-        {u"Extract entire line which contains search word"_s, ExtractEntireLine},
+        {u"Extract entire line which contains search word"_s, Reference::ExtractEntireLine},
         {u"Extract entire line which contains search word and 1 line above"_s,
-         ExtractLineAnd1Above},
+         Reference::ExtractLineAnd1Above},
         {u"Extract entire line which contains search word and 2 lines above"_s,
-         ExtractLineAnd2Above},
+         Reference::ExtractLineAnd2Above},
         {u"Extract entire line which contains search word and 3 lines above"_s,
-         ExtractLineAnd3Above},
+         Reference::ExtractLineAnd3Above},
         {u"Extract entire line which contains search word and 3 lines above and 1 line below"_s,
-         ExtractLineAnd3Above1Below},
+         Reference::ExtractLineAnd3Above1Below},
         {u"Extract entire line which contains search word and 1 line above and 1 line below"_s,
-         ExtractLineAnd1Above1Below},
+         Reference::ExtractLineAnd1Above1Below},
         {u"Extract entire line which contains search word and 1 line below"_s,
-         ExtractLineAnd1Below},
+         Reference::ExtractLineAnd1Below},
         {u"Extract entire line which contains search word and 2 lines below"_s,
-         ExtractLineAnd2Below},
+         Reference::ExtractLineAnd2Below},
         {u"Extract entire line which contains search word and 3 lines below"_s,
-         ExtractLineAnd3Below},
-        {u"Extract 1st line below search word"_s, ExtractFirstLineBelow},
-        {u"Extract 2nd line below search word"_s, ExtractSecondLineBelow},
+         Reference::ExtractLineAnd3Below},
+        {u"Extract 1st line below search word"_s, Reference::ExtractFirstLineBelow},
+        {u"Extract 2nd line below search word"_s, Reference::ExtractSecondLineBelow},
     };
     for (const auto& [name, extractor] : extractors) {
         if (name == caption)
@@ -79,6 +82,22 @@ QStringList rowsOfBlocks(const BlockList& blocks) {
         rows += block.split(u"\r\n"_s);
     }
     return rows;
+}
+
+// Checks the engine's rows for a text held as UTF-16 and, when every
+// character fits, as Windows-1252 bytes.
+void compareEngineRows(const QString& text, ExtractionWindow window, const QString& word,
+                       bool matchCase, const QStringList& expected) {
+    RowList utf16Rows;
+    ExtractRows(Document::fromText(text), window, word, matchCase, utf16Rows);
+    QCOMPARE(utf16Rows.rows, expected);
+    const QByteArray latin1 = text.toLatin1();
+    if (QString::fromLatin1(latin1) != text)
+        return;
+    RowList byteRows;
+    ExtractRows(Document(Document::Encoding::Windows1252, latin1), window, word, matchCase,
+                byteRows);
+    QCOMPARE(byteRows.rows, expected);
 }
 
 } // namespace
@@ -147,61 +166,50 @@ void TestExtractors::sixLineDocument() {
     QVERIFY(extractor);
     QCOMPARE(extractor(::sixLineDocument(), word, matchCase), expectedBlocks);
 
-    // The mode list gives the same window for the caption, and the fast
-    // engine the rows of those blocks, in either encoding.
+    // The mode list gives the window for the caption, and the engine the rows
+    // of those blocks.
     const std::optional<ExtractionWindow> window = FixedWindowForCaption(caption);
     QVERIFY(window);
-    QCOMPARE(ExtractBlocks(::sixLineDocument(), *window, word, matchCase), expectedBlocks);
-    RowList utf16Rows;
-    ExtractRows(textquarry::Document::fromText(::sixLineDocument()), *window, word, matchCase,
-                utf16Rows);
-    QCOMPARE(utf16Rows.rows, rowsOfBlocks(expectedBlocks));
-    RowList byteRows;
-    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252,
-                                     ::sixLineDocument().toLatin1()),
-                *window, word, matchCase, byteRows);
-    QCOMPARE(byteRows.rows, rowsOfBlocks(expectedBlocks));
+    compareEngineRows(::sixLineDocument(), *window, word, matchCase, rowsOfBlocks(expectedBlocks));
 }
 
 void TestExtractors::variableModeWithTwoAboveOneBelow() {
-    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), 2, 1, u"key"_s, true),
-             blocksFromLineNumbers(u"0,1|1,3,4|3,4,5"_s));
-    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), 2, 1, u"KEY"_s, false),
-             blocksFromLineNumbers(u"0,1|1,3,4|3,4,5"_s));
+    const BlockList expected = blocksFromLineNumbers(u"0,1|1,3,4|3,4,5"_s);
+    QCOMPARE(Reference::ExtractLineAndXAboveYBelow(::sixLineDocument(), 2, 1, u"key"_s, true),
+             expected);
+    compareEngineRows(::sixLineDocument(), WindowAboveBelow(2, 1), u"KEY"_s, false,
+                      rowsOfBlocks(expected));
 }
 
 void TestExtractors::variableModeWithoutCountsIsEntireLine() {
-    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), 0, 0, u"key"_s, true),
-             ExtractEntireLine(::sixLineDocument(), u"key"_s, true));
+    QCOMPARE(WindowAboveBelow(0, 0), Window::EntireLine);
+    compareEngineRows(::sixLineDocument(), WindowAboveBelow(0, 0), u"key"_s, true,
+                      rowsOfBlocks(blocksFromLineNumbers(u"1|3|5"_s)));
 }
 
 void TestExtractors::negativeCountsGiveNoLines() {
-    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), -5, 1, u"key"_s, true),
-             ExtractLineAnd1Below(::sixLineDocument(), u"key"_s, true));
-    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), -5, -5, u"key"_s, true),
-             ExtractEntireLine(::sixLineDocument(), u"key"_s, true));
-    QCOMPARE(WindowAboveBelow(-5, -7), (ExtractionWindow{0, 0}));
+    QCOMPARE(WindowAboveBelow(-5, 1), Window::LineAnd1Below);
+    QCOMPARE(WindowAboveBelow(-5, -7), Window::EntireLine);
+    compareEngineRows(::sixLineDocument(), WindowAboveBelow(-5, 1), u"key"_s, true,
+                      rowsOfBlocks(blocksFromLineNumbers(u"1|3,4|5"_s)));
 }
 
 void TestExtractors::countsBeyondTheDocumentStopAtItsEdges() {
     const qint32 most = std::numeric_limits<qint32>::max();
-    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), most, most, u"two"_s, true),
-             blocksFromLineNumbers(u"0,1,3,4,5"_s));
-    QCOMPARE(ExtractLineAndXAboveYBelow(::sixLineDocument(), std::numeric_limits<qint32>::min(), 0,
-                                        u"two"_s, true),
-             blocksFromLineNumbers(u"3"_s));
+    compareEngineRows(::sixLineDocument(), WindowAboveBelow(most, most), u"two"_s, true,
+                      rowsOfBlocks(blocksFromLineNumbers(u"0,1,3,4,5"_s)));
+    compareEngineRows(::sixLineDocument(), WindowAboveBelow(std::numeric_limits<qint32>::min(), 0),
+                      u"two"_s, true, rowsOfBlocks(blocksFromLineNumbers(u"3"_s)));
 }
 
 void TestExtractors::firstLineBelowKeepsEmptyBlocks() {
-    const BlockList blocks = ExtractFirstLineBelow(::sixLineDocument(), u"key"_s, true);
+    const BlockList blocks = Reference::ExtractFirstLineBelow(::sixLineDocument(), u"key"_s, true);
     QCOMPARE(blocks.size(), 3);
     QVERIFY(blocks.first().isEmpty());
     QVERIFY(blocks.last().isEmpty());
     // Empty blocks add no rows, not even the empty one.
-    RowList rows;
-    ExtractRows(textquarry::Document::fromText(::sixLineDocument()), Window::FirstLineBelow,
-                u"key"_s, true, rows);
-    QCOMPARE(rows.rows, (QStringList{u"beta"_s, QString()}));
+    compareEngineRows(::sixLineDocument(), Window::FirstLineBelow, u"key"_s, true,
+                      {u"beta"_s, QString()});
 }
 
 void TestExtractors::oneLineDocument_data() {
@@ -218,16 +226,16 @@ void TestExtractors::oneLineDocument() {
     QFETCH(int, modeIndex);
     QFETCH(bool, blockHoldsTheText);
     const QString text = u"one line without a break, key in it\r and a lone \n"_s;
-    const BlockList expected{blockHoldsTheText ? text + u"\r\n"_s : QString()};
-    const FixedExtractor extractor = extractorForCaption(ModeCaptions().at(modeIndex));
-    QCOMPARE(extractor(text, u"key"_s, true), expected);
-    QCOMPARE(extractor(text, u"absent"_s, true), BlockList());
+    const ExtractionWindow window = *FixedWindowForCaption(ModeCaptions().at(modeIndex));
+    compareEngineRows(text, window, u"key"_s, true,
+                      blockHoldsTheText ? QStringList{text, QString()} : QStringList());
+    compareEngineRows(text, window, u"absent"_s, true, {});
 }
 
 void TestExtractors::rowsOfOneLineAboveExample() {
     RowList rows;
-    ExtractRows(textquarry::Document::fromText(::sixLineDocument()), Window::LineAnd1Above,
-                u"key"_s, true, rows);
+    ExtractRows(Document::fromText(::sixLineDocument()), Window::LineAnd1Above, u"key"_s, true,
+                rows);
     QCOMPARE(rows.rows, (QStringList{u"alpha"_s, u"key one"_s, QString(), u"key two"_s, QString(),
                                      u"beta"_s, u"key three"_s, QString()}));
 }
@@ -237,30 +245,29 @@ void TestExtractors::rowsOfEightBitDocumentAreDecoded() {
     const QByteArray bytes("\xC4rger \x80"
                            "5\r\n\xE4rger");
     RowList rows;
-    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252, bytes),
-                Window::EntireLine, u"\u00E4RGER"_s, false, rows);
+    ExtractRows(Document(Document::Encoding::Windows1252, bytes), Window::EntireLine,
+                u"\u00E4RGER"_s, false, rows);
     QCOMPARE(rows.rows,
              (QStringList{u"\u00C4rger \u20AC5"_s, QString(), u"\u00E4rger"_s, QString()}));
     RowList exact;
-    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252, bytes),
-                Window::EntireLine, u"\u20AC"_s, true, exact);
+    ExtractRows(Document(Document::Encoding::Windows1252, bytes), Window::EntireLine, u"\u20AC"_s,
+                true, exact);
     QCOMPARE(exact.rows, (QStringList{u"\u00C4rger \u20AC5"_s, QString()}));
 }
 
 void TestExtractors::lineFeedsWithoutCarriageReturnStayInTheRow() {
     RowList rows;
-    ExtractRows(textquarry::Document(textquarry::Document::Encoding::Windows1252, "a\nkey\nc"),
-                Window::EntireLine, u"key"_s, true, rows);
+    ExtractRows(Document(Document::Encoding::Windows1252, "a\nkey\nc"), Window::EntireLine,
+                u"key"_s, true, rows);
     QCOMPARE(rows.rows, (QStringList{u"a\nkey\nc"_s, QString()}));
 }
 
 void TestExtractors::wordAcrossALineBreakDoesNotMatch() {
     const QString text = u"ab\r\ncd\r\nb\r\nc"_s;
-    QCOMPARE(ExtractEntireLine(text, u"b\r\nc"_s, true), BlockList());
-    QCOMPARE(ExtractEntireLine(text, u"\nc"_s, true), BlockList());
-    QCOMPARE(ExtractEntireLine(text, u"b\r"_s, true), BlockList());
+    for (const QString& word : {u"b\r\nc"_s, u"\nc"_s, u"b\r"_s})
+        compareEngineRows(text, Window::EntireLine, word, true, {});
     // A carriage return of its own is an ordinary character.
-    QCOMPARE(ExtractEntireLine(u"x\r\r\ny"_s, u"x\r"_s, true), BlockList{u"x\r\r\n"_s});
+    compareEngineRows(u"x\r\r\ny"_s, Window::EntireLine, u"x\r"_s, true, {u"x\r"_s, QString()});
 }
 
 void TestExtractors::modeCaptionsInListOrder() {

@@ -1,4 +1,6 @@
-#include "engine/LineRules.h"
+#include "engine/Extractors.h"
+#include "engine/Windows1252.h"
+#include "support/ReferenceExtractor.h"
 
 #include <QTest>
 
@@ -9,11 +11,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList toStrings(const LineList& lines) {
-    QStringList strings;
-    for (const QStringView line : lines)
-        strings.append(line.toString());
-    return strings;
+class RowList final : public RowSink {
+public:
+    void appendRow(QStringView row) override { rows.append(row.toString()); }
+    QStringList rows;
+};
+
+// The engine's rows for one document held as UTF-16 and, when every character
+// has a byte, as Windows-1252; the two must agree.
+QStringList engineRows(const QString& text, const QString& word, bool matchCase) {
+    RowList utf16;
+    ExtractRows(Document::fromText(text), Window::EntireLine, word, matchCase, utf16);
+    if (const std::optional<QByteArray> bytes = Windows1252::encode(text)) {
+        RowList eightBit;
+        ExtractRows(Document(Document::Encoding::Windows1252, *bytes), Window::EntireLine, word,
+                    matchCase, eightBit);
+        if (eightBit.rows != utf16.rows)
+            return {u"<the encodings disagree>"_s};
+    }
+    return utf16.rows;
 }
 
 } // namespace
@@ -24,7 +40,6 @@ class TestLineRules : public QObject {
 private Q_SLOTS:
     void cutLines_data();
     void cutLines();
-    void linesAreViewsIntoTheText();
     void lineMatches_data();
     void lineMatches();
     void windowLine_data();
@@ -56,14 +71,14 @@ void TestLineRules::cutLines_data() {
 void TestLineRules::cutLines() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(toStrings(CutLines(text)), lines);
-}
-
-void TestLineRules::linesAreViewsIntoTheText() {
-    const QString text = u"first\r\nsecond"_s;
-    const LineList lines = CutLines(text);
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(1).data(), text.constData() + 7);
+    QCOMPARE(Reference::cutLines(text), lines);
+    // With the empty word every non-empty line is a block of its own.
+    QStringList expectedRows;
+    for (const QString& line : std::as_const(lines)) {
+        if (!line.isEmpty())
+            expectedRows << line << QString();
+    }
+    QCOMPARE(engineRows(text, QString(), true), expectedRows);
 }
 
 void TestLineRules::lineMatches_data() {
@@ -101,7 +116,9 @@ void TestLineRules::lineMatches() {
     QFETCH(QString, word);
     QFETCH(bool, matchCase);
     QFETCH(bool, matches);
-    QCOMPARE(LineMatches(line, word, matchCase), matches);
+    QCOMPARE(Reference::lineMatches(line, word, matchCase), matches);
+    QCOMPARE(engineRows(line, word, matchCase),
+             (matches ? QStringList{line, QString()} : QStringList()));
 }
 
 void TestLineRules::windowLine_data() {
@@ -125,8 +142,7 @@ void TestLineRules::windowLine() {
     QFETCH(qsizetype, lastIndex);
     QFETCH(QString, expected);
     const QString text = u"one\r\n\r\n   \r\nfour"_s;
-    const LineList lines = CutLines(text);
-    QCOMPARE(WindowLine(lines, index, lastIndex), expected);
+    QCOMPARE(Reference::windowLine(Reference::cutLines(text), index, lastIndex), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLineRules)

@@ -138,13 +138,11 @@ void TestReferenceExtractor::compareAllModes(const QString& text, const QString&
         const QStringList expected = Reference::extract(text, offsets, word, matchCase);
         const std::optional<ExtractionWindow> window = FixedWindowForCaption(caption);
         QVERIFY(window);
-        QCOMPARE(ExtractBlocks(text, *window, word, matchCase), expected);
         compareRows(text, *window, word, matchCase, expected);
         if (QTest::currentTestFailed())
             return;
     }
     const QStringList expected = Reference::extractAboveBelow(text, x, y, word, matchCase);
-    QCOMPARE(ExtractLineAndXAboveYBelow(text, x, y, word, matchCase), expected);
     compareRows(text, WindowAboveBelow(x, y), word, matchCase, expected);
 }
 
@@ -169,15 +167,6 @@ void TestReferenceExtractor::randomDocuments() {
         const bool matchCase = random.bounded(2) == 1;
         const qint32 x = randomCount(random);
         const qint32 y = randomCount(random);
-
-        const QStringList lines = Reference::cutLines(text);
-        QStringList cut;
-        for (const QStringView line : CutLines(text))
-            cut.append(line.toString());
-        QCOMPARE(cut, lines);
-        for (const QString& line : lines)
-            QCOMPARE(LineMatches(line, word, matchCase),
-                     Reference::lineMatches(line, word, matchCase));
 
         compareAllModes(text, word, matchCase, x, y);
         if (QTest::currentTestFailed()) {

@@ -1,5 +1,6 @@
 #include "engine/MemoryList.h"
 #include "engine/ResultsFileWriter.h"
+#include "engine/ResultsText.h"
 #include "support/RecordingReporter.h"
 
 #include <QFile>
@@ -170,7 +171,9 @@ void ResultsFileWriterTest::switchesToUtf16WhenACharacterDoesNotFit() {
     const QString text =
         QStringLiteral("Results\t\r\ncaf\u00e9   \t\r\n\u03a9 ohm  \t\r\n\u20ac      \t\r\n");
     QCOMPARE(readAll(path), utf16le(text));
-    QCOMPARE(textquarry::EncodeResultsText(QStringLiteral("\u00e9\u20ac")), QByteArray("\xe9\x80"));
+    ResultsText eightBit;
+    eightBit.append(QStringLiteral("\u00e9\u20ac"));
+    QCOMPARE(eightBit.takeBytes(), QByteArray("\xe9\x80"));
 }
 
 QTEST_GUILESS_MAIN(ResultsFileWriterTest)

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!source.isEmpty());
         QCOMPARE(bytesOf(built), source);
 
-        const textquarry::Document document = textquarry::ReadDocumentData(built);
+        const textquarry::Document document = textquarry::ReadDocument(built);
         QCOMPARE(document.encoding(), encoding);
         const QString text = document.text();
         QVERIFY(text.contains(u"zorvan"_s, Qt::CaseInsensitive));
@@ -72,7 +72,7 @@ private Q_SLOTS:
     void wordInSeveralCasesAndPlaces() {
         QString all;
         for (const QString& name : QDir(BuiltFolder).entryList(QDir::Files))
-            all += textquarry::ReadDocumentData(BuiltFolder + u'/' + name).text();
+            all += textquarry::ReadDocument(BuiltFolder + u'/' + name).text();
         for (const QString& spelling : {u"Zorvan"_s, u"ZORVAN"_s, u"zorvan"_s})
             QVERIFY2(all.contains(spelling), qPrintable(spelling));
         QVERIFY(all.contains(QRegularExpression(u"(^|\\n)Zorvan"_s)));  // first word

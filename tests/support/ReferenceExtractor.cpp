@@ -62,7 +62,8 @@ bool lineMatches(const QString& line, const QString& word, bool matchCase) {
 }
 
 QString windowLine(const QStringList& lines, qsizetype index, qsizetype lastIndex) {
-    if (index < 0 || index > lastIndex)
+    // Any position the list does not hold gives the empty text.
+    if (index < 0 || index > lastIndex || index >= lines.size())
         return QString();
     if (lines.at(index).isEmpty())
         return QString();
@@ -110,6 +111,55 @@ QStringList rowsOf(const QStringList& blocks) {
     for (const QString& block : blocks)
         rows += cutLines(block);
     return rows;
+}
+
+BlockList ExtractEntireLine(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {0}, word, matchCase);
+}
+
+BlockList ExtractLineAnd1Above(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {-1, 0}, word, matchCase);
+}
+
+BlockList ExtractLineAnd2Above(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {-2, -1, 0}, word, matchCase);
+}
+
+BlockList ExtractLineAnd3Above(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {-3, -2, -1, 0}, word, matchCase);
+}
+
+BlockList ExtractLineAnd3Above1Below(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {-3, -2, -1, 0, 1}, word, matchCase);
+}
+
+BlockList ExtractLineAnd1Above1Below(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {-1, 0, 1}, word, matchCase);
+}
+
+BlockList ExtractLineAnd1Below(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {0, 1}, word, matchCase);
+}
+
+BlockList ExtractLineAnd2Below(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {0, 1, 2}, word, matchCase);
+}
+
+BlockList ExtractLineAnd3Below(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {0, 1, 2, 3}, word, matchCase);
+}
+
+BlockList ExtractLineAndXAboveYBelow(const QString& text, qint32 x, qint32 y, const QString& word,
+                                     bool matchCase) {
+    return extractAboveBelow(text, x, y, word, matchCase);
+}
+
+BlockList ExtractFirstLineBelow(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {1}, word, matchCase);
+}
+
+BlockList ExtractSecondLineBelow(const QString& text, const QString& word, bool matchCase) {
+    return extract(text, {2}, word, matchCase);
 }
 
 } // namespace Reference

@@ -25,4 +25,21 @@ QStringList extractAboveBelow(const QString& text, qint32 x, qint32 y, const QSt
 // an empty block.
 QStringList rowsOf(const QStringList& blocks);
 
+// The twelve extractors by their described names: one block per matching
+// line, each line of a block followed by CR LF, "" for an empty block.
+using BlockList = QStringList;
+BlockList ExtractEntireLine(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd1Above(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd2Above(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd3Above(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd3Above1Below(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd1Above1Below(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd1Below(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd2Below(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAnd3Below(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractLineAndXAboveYBelow(const QString& text, qint32 x, qint32 y, const QString& word,
+                                     bool matchCase);
+BlockList ExtractFirstLineBelow(const QString& text, const QString& word, bool matchCase);
+BlockList ExtractSecondLineBelow(const QString& text, const QString& word, bool matchCase);
+
 } // namespace Reference
