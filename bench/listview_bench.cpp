@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     std::printf("memory: empty window %.1f MB, filled %.1f MB, growth %.1f MB "
                 "(text buffers %.1f MB)\n",
                 emptyWindow, filled, filled - emptyWindow,
-                double(list->reservedTextBytes()) / (1024.0 * 1024.0));
+                double(list->table().reservedTextBytes()) / (1024.0 * 1024.0));
     std::printf("yield point fast path: %.2f ns a call\n", yieldNanoseconds());
     return 0;
 }

@@ -94,7 +94,7 @@ int saveRows(int rows, const QString& path) {
         list.appendItem(row);
     }
     list.setAllChecked(true);
-    timeSave(list, path, textBytes);
+    timeSave(list.table(), path, textBytes);
     return 0;
 }
 
@@ -158,7 +158,7 @@ int main(int argc, char* argv[]) {
     rows.setAllChecked(true);
     qint64 textBytes = 0;
     for (int r = 1; r <= rows.itemCount(); ++r)
-        textBytes += rows.cellLength(r, 1);
-    timeSave(rows, outPath, textBytes);
+        textBytes += rows.table().cellLength(r, 1);
+    timeSave(rows.table(), outPath, textBytes);
     return 0;
 }

@@ -6,8 +6,8 @@
 #include "engine/DocumentReader.h"
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
-#include "engine/MemoryList.h"
 #include "engine/ResultsFileWriter.h"
+#include "engine/RowTable.h"
 
 #include <QDir>
 #include <cstdio>
@@ -89,7 +89,7 @@ int RunExtraction(const CliOptions& options, QIODevice& standardOutput) {
     const ExtractState::ExtractionWindow window = WindowOf(options);
 
     if (!options.outputPath.isEmpty()) {
-        MemoryList list({QStringLiteral("Results")});
+        RowTable list({QStringLiteral("Results")});
         const bool allRead = ExtractFiles(options, [&](const Document& document) {
             ExtractState::ExtractRows(document, window, options.word, options.matchCase, list);
         });

@@ -127,6 +127,9 @@ void Form1::ListView1_MouseMove(const QPoint& position) {
         m_pointer->setValue(Pointer::Default);
     if (!m_listMouseDown)
         return;
+    // Rows appended meanwhile (a folder walk) are shown before looking under
+    // the pointer, so they can be reached.
+    ListView1->flushAppends();
     const int hover = ListView1->hitTest(position);
     // The travelling row may have been removed since it was clicked.
     if (hover == 0 || m_dragItem == 0 || m_dragItem > ListView1->itemCount())

@@ -174,7 +174,7 @@ void Form2::PushButton6_Click() {
         return;
 
     proc.step(130, [&] { m_pointer->setValue(Pointer::Busy); });
-    proc.step(132, [&] { Main::SaveListviewProperlySpaced(*ListView1, name); });
+    proc.step(132, [&] { Main::SaveListviewProperlySpaced(ListView1->table(), name); });
     proc.step(134, [&] { m_pointer->setValue(Pointer::Default); });
     proc.step(136, [&] {
         Platform::current().messageBox(QStringLiteral("Done."), MessageButtons::Ok,

@@ -21,7 +21,7 @@ Form2& ResultsWindowLink::window() {
 }
 
 ExtractState::RowSink& ResultsWindowLink::resultRows() {
-    return *window().ListView1;
+    return window().ListView1->rows();
 }
 
 void ResultsWindowLink::showResultsWindow() {

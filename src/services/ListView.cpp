@@ -2,7 +2,6 @@
 
 #include "MainHelpers.h"
 #include "PointerShape.h"
-#include "RowModel.h"
 #include "engine/Failure.h"
 
 #include <QElapsedTimer>
@@ -29,89 +28,23 @@ ListView::~ListView() {
     setModel(nullptr);
 }
 
-void ListView::addColumn(const QString& header) {
-    m_model->addColumn(header);
-}
-
 void ListView::setColumnWidthTwips(int column, int twips) {
-    setColumnWidth(columnIndex(column), Main::TwipsToPixels(twips));
+    setColumnWidth(table().columnIndex(column), Main::TwipsToPixels(twips));
 }
 
 int ListView::columnWidthTwips(int column) const {
-    return Main::PixelsToTwips(columnWidth(columnIndex(column)));
-}
-
-int ListView::columnCount() const {
-    return m_model->headerCount();
-}
-
-QString ListView::columnHeader(int column) const {
-    return m_model->header(columnIndex(column));
-}
-
-int ListView::itemCount() const {
-    return static_cast<int>(m_model->rowTotal());
-}
-
-void ListView::appendItem(QStringView text) {
-    m_model->appendRow(text);
-}
-
-QString ListView::itemText(int position) const {
-    return m_model->text(rowIndex(position));
-}
-
-void ListView::setItemText(int position, const QString& text) {
-    m_model->setText(rowIndex(position), text);
-}
-
-QString ListView::subItemText(int position, int subItem) const {
-    const qsizetype row = rowIndex(position);
-    return m_model->subItem(row, subItemIndex(subItem));
-}
-
-void ListView::setSubItemText(int position, int subItem, const QString& text) {
-    const qsizetype row = rowIndex(position);
-    m_model->setSubItem(row, subItemIndex(subItem), text);
-}
-
-QString ListView::cellText(int position, int column) const {
-    const qsizetype row = rowIndex(position);
-    const int index = columnIndex(column);
-    return index == 0 ? m_model->text(row) : m_model->subItem(row, index);
-}
-
-qsizetype ListView::cellLength(int position, int column) const {
-    const qsizetype row = rowIndex(position);
-    const int index = columnIndex(column);
-    return index == 0 ? m_model->textLength(row) : m_model->subItem(row, index).size();
-}
-
-bool ListView::itemChecked(int position) const {
-    return m_model->checked(rowIndex(position));
-}
-
-void ListView::setItemChecked(int position, bool checked) {
-    m_model->setChecked(rowIndex(position), checked);
-}
-
-void ListView::setAllChecked(bool checked) {
-    m_model->setAllChecked(checked);
+    return Main::PixelsToTwips(columnWidth(table().columnIndex(column)));
 }
 
 void ListView::removeItem(int position) {
-    const qsizetype row = rowIndex(position);
+    table().rowIndex(position); // fails for a bad position before anything changes
     const bool wasSelected = selectedItem() == position;
-    m_model->removeRowAt(row);
+    m_model->removeItem(position);
     // The view would select the row that takes the removed one's place; the
     // list leaves none selected instead, so that a second Delete does not
     // remove a row the user never chose.
     if (wasSelected)
         selectionModel()->clearSelection();
-}
-
-void ListView::clearItems() {
-    m_model->clearRows();
 }
 
 void ListView::setCheckBoxes(bool on) {
@@ -124,7 +57,7 @@ void ListView::setSelectedChecked(bool checked) {
     flushAppends();
     const QItemSelection selection = selectionModel()->selection();
     for (const QItemSelectionRange& range : selection)
-        m_model->setCheckedRange(range.top(), range.bottom(), checked);
+        m_model->setRangeChecked(range.top() + 1, range.bottom() + 1, checked);
 }
 
 void ListView::keyPressEvent(QKeyEvent* event) {
@@ -133,7 +66,7 @@ void ListView::keyPressEvent(QKeyEvent* event) {
         // The current row decides: an unticked one ticks them all, a ticked
         // one unticks them all.
         const QModelIndex current = currentIndex();
-        const bool tick = !current.isValid() || !m_model->checked(current.row());
+        const bool tick = !current.isValid() || !table().itemChecked(current.row() + 1);
         setSelectedChecked(tick);
         event->accept();
         return;
@@ -146,13 +79,12 @@ bool ListView::checkBoxes() const {
 }
 
 int ListView::selectedItem() const {
-    m_model->announceAppends();
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? 0 : rows.first().row() + 1;
 }
 
 void ListView::selectItem(int position) {
-    const qsizetype row = rowIndex(position);
+    const qsizetype row = table().rowIndex(position);
     m_model->announceAppends();
     const QModelIndex item = m_model->index(static_cast<int>(row), 0);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect |
@@ -160,13 +92,12 @@ void ListView::selectItem(int position) {
 }
 
 int ListView::hitTest(const QPoint& point) const {
-    m_model->announceAppends();
     const QModelIndex item = indexAt(point);
     return item.isValid() ? item.row() + 1 : 0;
 }
 
 void ListView::scrollIntoView(int position) {
-    const qsizetype row = rowIndex(position);
+    const qsizetype row = table().rowIndex(position);
     m_model->announceAppends();
     scrollTo(m_model->index(static_cast<int>(row), 0), QAbstractItemView::EnsureVisible);
 }
@@ -180,14 +111,6 @@ void ListView::setPointerImage(const QCursor& cursor) {
     m_pointerImage = cursor;
     m_hasPointerImage = true;
     showPointer();
-}
-
-void ListView::flushAppends() {
-    m_model->announceAppends();
-}
-
-qsizetype ListView::reservedTextBytes() const {
-    return m_model->reservedTextBytes();
 }
 
 void ListView::doItemsLayout() {
@@ -213,24 +136,6 @@ void ListView::showPointer() {
         unsetCursor();
         break;
     }
-}
-
-qsizetype ListView::rowIndex(int position) const {
-    if (position < 1 || position > m_model->rowTotal())
-        throwFailure(FailureText::IndexOutOfBounds);
-    return position - 1;
-}
-
-int ListView::columnIndex(int column) const {
-    if (column < 1 || column > m_model->headerCount())
-        throwFailure(FailureText::IndexOutOfBounds);
-    return column - 1;
-}
-
-int ListView::subItemIndex(int subItem) const {
-    if (subItem < 1 || subItem >= m_model->headerCount())
-        throwFailure(FailureText::IndexOutOfBounds);
-    return subItem;
 }
 
 } // namespace textquarry

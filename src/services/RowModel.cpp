@@ -10,14 +10,14 @@ RowModel::RowModel(QObject* parent) : QAbstractItemModel(parent) {
 }
 
 void RowModel::addColumn(const QString& header) {
-    const int column = headerCount();
+    const int column = m_table.columnCount();
     beginInsertColumns({}, column, column);
-    m_headers.append(header);
+    m_table.addColumn(header);
     endInsertColumns();
 }
 
-void RowModel::appendRow(QStringView text) {
-    m_store.append(text);
+void RowModel::appendItem(QStringView text) {
+    m_table.appendItem(text);
     if (!m_announceQueued) {
         m_announceQueued = true;
         QMetaObject::invokeMethod(this, &RowModel::announceWhenDue, Qt::QueuedConnection);
@@ -42,79 +42,59 @@ void RowModel::announceWhenDue() {
 void RowModel::announceAppends() {
     m_announceTimer.stop();
     m_announceQueued = false;
-    const qsizetype total = m_store.size();
+    const int total = m_table.itemCount();
     if (m_announced == total)
         return;
-    beginInsertRows({}, static_cast<int>(m_announced), static_cast<int>(total - 1));
+    beginInsertRows({}, m_announced, total - 1);
     m_announced = total;
     endInsertRows();
     m_sinceAnnouncement.start();
 }
 
-void RowModel::setText(qsizetype row, const QString& text) {
+void RowModel::setItemText(int position, const QString& text) {
     announceAppends();
-    m_store.setText(row, text);
-    const QModelIndex changed = index(static_cast<int>(row), 0);
-    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+    m_table.setItemText(position, text);
+    emitChanged(position, position, 0, Qt::DisplayRole);
 }
 
-QString RowModel::subItem(qsizetype row, int subItem) const {
-    const auto found = m_subItems.find(row);
-    if (found == m_subItems.end())
-        return {};
-    return found->second.value(subItem - 1);
+void RowModel::setSubItemText(int position, int subItem, const QString& text) {
+    announceAppends();
+    m_table.setSubItemText(position, subItem, text);
+    emitChanged(position, position, subItem, Qt::DisplayRole);
 }
 
-void RowModel::setSubItem(qsizetype row, int subItem, const QString& text) {
+void RowModel::setItemChecked(int position, bool checked) {
     announceAppends();
-    QStringList& texts = m_subItems[row];
-    while (texts.size() < subItem)
-        texts.append(QString());
-    texts[subItem - 1] = text;
-    const QModelIndex changed = index(static_cast<int>(row), subItem);
-    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
-}
-
-void RowModel::setChecked(qsizetype row, bool checked) {
-    announceAppends();
-    m_store.setChecked(row, checked);
-    emitCheckChanged(row, row);
+    m_table.setItemChecked(position, checked);
+    emitChanged(position, position, 0, Qt::CheckStateRole);
 }
 
 void RowModel::setAllChecked(bool checked) {
     announceAppends();
-    m_store.setAllChecked(checked);
-    if (m_store.size() > 0)
-        emitCheckChanged(0, m_store.size() - 1);
+    m_table.setAllChecked(checked);
+    if (m_table.itemCount() > 0)
+        emitChanged(1, m_table.itemCount(), 0, Qt::CheckStateRole);
 }
 
-void RowModel::setCheckedRange(qsizetype first, qsizetype last, bool checked) {
+void RowModel::setRangeChecked(int first, int last, bool checked) {
     announceAppends();
-    for (qsizetype row = first; row <= last; ++row)
-        m_store.setChecked(row, checked);
+    m_table.setRangeChecked(first, last, checked);
     if (first <= last)
-        emitCheckChanged(first, last);
+        emitChanged(first, last, 0, Qt::CheckStateRole);
 }
 
-void RowModel::removeRowAt(qsizetype row) {
+void RowModel::removeItem(int position) {
+    const qsizetype row = m_table.rowIndex(position);
     announceAppends();
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
-    m_store.remove(row);
-    m_announced = m_store.size();
-    // The sub-items of the later rows move up with their rows.
-    m_subItems.erase(row);
-    for (auto later = m_subItems.upper_bound(row); later != m_subItems.end();) {
-        auto node = m_subItems.extract(later++);
-        --node.key();
-        m_subItems.insert(std::move(node));
-    }
+    m_table.removeItem(position);
+    m_announced = m_table.itemCount();
     endRemoveRows();
 }
 
-void RowModel::clearRows() {
+void RowModel::clearItems() {
     beginResetModel();
-    m_store.clear();
-    m_subItems.clear();
+    m_table.clear();
     m_announced = 0;
     endResetModel();
 }
@@ -124,16 +104,16 @@ void RowModel::setCheckable(bool on) {
         return;
     m_checkable = on;
     if (m_announced > 0)
-        emitCheckChanged(0, m_announced - 1);
+        emitChanged(1, m_announced, 0, Qt::CheckStateRole);
 }
 
-void RowModel::emitCheckChanged(qsizetype first, qsizetype last) {
-    Q_EMIT dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), 0),
-                       {Qt::CheckStateRole});
+void RowModel::emitChanged(int firstPosition, int lastPosition, int column, int role) {
+    Q_EMIT dataChanged(index(firstPosition - 1, column), index(lastPosition - 1, column), {role});
 }
 
 QModelIndex RowModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || row >= m_announced || column < 0 || column >= headerCount())
+    if (parent.isValid() || row < 0 || row >= m_announced || column < 0 ||
+        column >= m_table.columnCount())
         return {};
     return createIndex(row, column);
 }
@@ -143,24 +123,25 @@ QModelIndex RowModel::parent(const QModelIndex&) const {
 }
 
 int RowModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_announced);
+    return parent.isValid() ? 0 : m_announced;
 }
 
 int RowModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : headerCount();
+    return parent.isValid() ? 0 : m_table.columnCount();
 }
 
 QVariant RowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const int column = index.column();
+    const int position = index.row() + 1;
+    const int column = index.column() + 1;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return column == 0 ? text(index.row()) : subItem(index.row(), column);
+        return m_table.cellText(position, column);
     case Qt::CheckStateRole:
-        if (m_checkable && column == 0)
-            return checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        if (m_checkable && column == 1)
+            return m_table.itemChecked(position) ? Qt::Checked : Qt::Unchecked;
         return {};
     default:
         return {};
@@ -170,7 +151,7 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
 bool RowModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::CheckStateRole || !m_checkable || index.column() != 0)
         return false;
-    setChecked(index.row(), value.toInt() == Qt::Checked);
+    setItemChecked(index.row() + 1, value.toInt() == Qt::Checked);
     return true;
 }
 
@@ -187,8 +168,8 @@ Qt::ItemFlags RowModel::flags(const QModelIndex& index) const {
 
 QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < headerCount())
-        return m_headers.at(section);
+        section < m_table.columnCount())
+        return m_table.columnHeader(section + 1);
     return {};
 }
 

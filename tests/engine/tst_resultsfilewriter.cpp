@@ -1,6 +1,6 @@
-#include "engine/MemoryList.h"
 #include "engine/ResultsFileWriter.h"
 #include "engine/ResultsText.h"
+#include "engine/RowTable.h"
 #include "support/RecordingReporter.h"
 
 #include <QFile>
@@ -9,7 +9,6 @@
 
 using namespace textquarry;
 
-using textquarry::MemoryList;
 using textquarry::test::RecordingReporter;
 
 struct Row {
@@ -19,6 +18,15 @@ struct Row {
 Q_DECLARE_METATYPE(Row)
 
 namespace {
+
+// Appends a row with its cells (the text, then the sub-items) and check mark.
+void appendRow(RowTable& list, const QStringList& cells, bool ticked) {
+    list.appendItem(cells.value(0));
+    const int position = list.itemCount();
+    for (int subItem = 1; subItem < cells.size(); ++subItem)
+        list.setSubItemText(position, subItem, cells.at(subItem));
+    list.setItemChecked(position, ticked);
+}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -95,9 +103,9 @@ void ResultsFileWriterTest::writesPaddedTable() {
     QFETCH(QByteArray, expected);
     RecordingReporter reporter;
     QTemporaryDir dir;
-    MemoryList list(headers);
+    RowTable list(headers);
     for (const Row& row : rows)
-        list.appendItem(row.cells, row.ticked);
+        appendRow(list, row.cells, row.ticked);
     const QString path = dir.filePath(QStringLiteral("results.txt"));
 
     Main::SaveListviewProperlySpaced(list, path);
@@ -109,8 +117,8 @@ void ResultsFileWriterTest::writesPaddedTable() {
 void ResultsFileWriterTest::folderThatDoesNotExistIsReportedAtOpenAndWrite() {
     RecordingReporter reporter;
     QTemporaryDir dir;
-    MemoryList list({QStringLiteral("Results")});
-    list.appendItem({QStringLiteral("row")}, true);
+    RowTable list({QStringLiteral("Results")});
+    appendRow(list, {QStringLiteral("row")}, true);
     const QString path = dir.filePath(QStringLiteral("missing/results.txt"));
 
     Main::SaveListviewProperlySpaced(list, path);
@@ -130,8 +138,8 @@ void ResultsFileWriterTest::replacesAnExistingFileWhole() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(1000, 'x'));
     }
-    MemoryList list({QStringLiteral("Results")});
-    list.appendItem({QStringLiteral("new")}, true);
+    RowTable list({QStringLiteral("Results")});
+    appendRow(list, {QStringLiteral("new")}, true);
 
     Main::SaveListviewProperlySpaced(list, path);
 
@@ -149,7 +157,7 @@ void ResultsFileWriterTest::writesThroughASymbolicLink() {
         old.write("old");
     }
     QVERIFY(QFile::link(target, link));
-    MemoryList list({QStringLiteral("Results")});
+    RowTable list({QStringLiteral("Results")});
 
     Main::SaveListviewProperlySpaced(list, link);
 
@@ -160,10 +168,10 @@ void ResultsFileWriterTest::writesThroughASymbolicLink() {
 void ResultsFileWriterTest::switchesToUtf16WhenACharacterDoesNotFit() {
     RecordingReporter reporter;
     QTemporaryDir dir;
-    MemoryList list({QStringLiteral("Results")});
-    list.appendItem({QStringLiteral("caf\u00e9")}, true);
-    list.appendItem({QStringLiteral("\u03a9 ohm")}, true);
-    list.appendItem({QStringLiteral("\u20ac")}, true);
+    RowTable list({QStringLiteral("Results")});
+    appendRow(list, {QStringLiteral("caf\u00e9")}, true);
+    appendRow(list, {QStringLiteral("\u03a9 ohm")}, true);
+    appendRow(list, {QStringLiteral("\u20ac")}, true);
     const QString path = dir.filePath(QStringLiteral("results.txt"));
 
     Main::SaveListviewProperlySpaced(list, path);

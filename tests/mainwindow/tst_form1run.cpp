@@ -1,6 +1,6 @@
 #include "MainWindowTesting.h"
 #include "engine/Failure.h"
-#include "engine/MemoryList.h"
+#include "engine/RowTable.h"
 #include "engine/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Form1RunView.h"
@@ -46,7 +46,7 @@ public:
         return list;
     }
 
-    textquarry::MemoryList rows{QStringList{QStringLiteral("Results")}};
+    RowTable rows{QStringList{QStringLiteral("Results")}};
     int shown = 0;
 };
 
@@ -60,7 +60,7 @@ class TestForm1Run : public QObject {
 private:
     std::unique_ptr<ScriptedScope> m_scope;
     std::unique_ptr<Form1> m_form;
-    ResultsStandIn m_results;
+    std::unique_ptr<ResultsStandIn> m_results;
     QTemporaryDir m_files;
 
     QString file(const char* name, const QByteArray& bytes) {
@@ -73,8 +73,8 @@ private Q_SLOTS:
         m_scope = std::make_unique<ScriptedScope>();
         m_form = std::make_unique<Form1>();
         m_form->Form_Load();
-        m_results = ResultsStandIn();
-        m_form->setResultsWindow(&m_results);
+        m_results = std::make_unique<ResultsStandIn>();
+        m_form->setResultsWindow(m_results.get());
         m_form->show();
     }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(message.buttons, textquarry::MessageButtons::Ok);
         QCOMPARE(message.icon, textquarry::MessageIcon::None);
         QCOMPARE(message.title, QString());
-        QCOMPARE(m_results.shown, 0);
+        QCOMPARE(m_results->shown, 0);
         QVERIFY(m_form->isVisible());
     }
 
@@ -124,8 +124,8 @@ private Q_SLOTS:
 
         m_form->PushButton3->click();
 
-        QCOMPARE(m_results.texts(), rows);
-        QCOMPARE(m_results.shown, 1);
+        QCOMPARE(m_results->texts(), rows);
+        QCOMPARE(m_results->shown, 1);
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_form->ProgressBar1->text(), u"Progress Bar"_s);
         QCOMPARE(m_form->ProgressBar1->value(), 0);

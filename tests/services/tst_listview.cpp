@@ -59,10 +59,10 @@ void perform(ListView& list, Operation operation, int position) {
         list.scrollIntoView(position);
         break;
     case Operation::Cell:
-        list.cellText(1, position);
+        list.table().cellText(1, position);
         break;
     case Operation::CellLength:
-        list.cellLength(1, position);
+        list.table().cellLength(1, position);
         break;
     case Operation::Header:
         list.columnHeader(position);
@@ -127,7 +127,7 @@ void ListViewTest::positionsCountFromOne() {
     QCOMPARE(list.itemCount(), 3);
     QCOMPARE(list.itemText(1), QStringLiteral("a"));
     QCOMPARE(list.itemText(3), QStringLiteral("c"));
-    QCOMPARE(list.cellText(2, 1), QStringLiteral("b"));
+    QCOMPARE(list.table().cellText(2, 1), QStringLiteral("b"));
 
     list.setItemText(2, QStringLiteral("changed"));
     QCOMPARE(allTexts(list), (QStringList{u"a"_s, u"changed"_s, u"c"_s}));
@@ -229,8 +229,8 @@ void ListViewTest::subItemsMoveWithTheirRows() {
     QCOMPARE(list.subItemText(1, 1), QStringLiteral("b1"));
     QCOMPARE(list.subItemText(1, 2), QString());
     QCOMPARE(list.subItemText(2, 1), QString());
-    QCOMPARE(list.cellText(3, 3), QStringLiteral("d2"));
-    QCOMPARE(list.cellLength(3, 3), 2);
+    QCOMPARE(list.table().cellText(3, 3), QStringLiteral("d2"));
+    QCOMPARE(list.table().cellLength(3, 3), 2);
     QCOMPARE(list.model()->index(2, 2).data().toString(), QStringLiteral("d2"));
 }
 
@@ -302,7 +302,7 @@ void ListViewTest::textsOutsideLatin1() {
 
     QCOMPARE(allTexts(list), texts);
     for (int position = 1; position <= texts.size(); ++position)
-        QCOMPARE(list.cellLength(position, 1), texts.at(position - 1).size());
+        QCOMPARE(list.table().cellLength(position, 1), texts.at(position - 1).size());
     list.setItemText(1, QStringLiteral("now \u4e2d"));
     list.setItemText(3, QStringLiteral("now plain"));
     QCOMPARE(list.itemText(1), QStringLiteral("now \u4e2d"));
@@ -451,7 +451,7 @@ void ListViewTest::millionRowsInBatches() {
     QCOMPARE(list.model()->index(Rows / 2 - 1, 0).data().toString(),
              QStringLiteral("line 500000 of the document"));
     // One byte a character, and buffers that are nearly full.
-    QVERIFY(list.reservedTextBytes() < qsizetype(Rows) * 32);
+    QVERIFY(list.table().reservedTextBytes() < qsizetype(Rows) * 32);
 
     list.scrollIntoView(Rows);
     QCOMPARE(list.hitTest(list.visualRect(list.model()->index(Rows - 1, 0)).center()), Rows);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Extractors.h"
+#include "ReportList.h"
+#include "RowStore.h"
+
+#include <QStringList>
+#include <map>
+
+namespace textquarry {
+
+// The rows of a report list and everything they hold: column headers, each
+// row's text in a compact RowStore, the few sub-item texts aside, and check
+// marks. Positions, columns and sub-items are counted from 1; one outside the
+// table throws Failure "Index out of bounds". The windows show a RowTable
+// through a model; the command-line tool and the results file writer use it
+// as it is.
+class RowTable : public ReportList, public ExtractState::RowSink {
+public:
+    explicit RowTable(QStringList headers = {});
+
+    void addColumn(const QString& header);
+    int columnCount() const override { return static_cast<int>(m_headers.size()); }
+    QString columnHeader(int column) const override;
+
+    int itemCount() const override { return static_cast<int>(m_store.size()); }
+    void appendItem(QStringView text) { m_store.append(text); }
+    void appendRow(QStringView row) override { appendItem(row); }
+    QString itemText(int position) const;
+    qsizetype itemLength(int position) const;
+    void setItemText(int position, QStringView text);
+    QString subItemText(int position, int subItem) const;
+    void setSubItemText(int position, int subItem, const QString& text);
+    QString cellText(int position, int column) const override;
+    qsizetype cellLength(int position, int column) const override;
+
+    bool itemChecked(int position) const override;
+    void setItemChecked(int position, bool checked);
+    void setAllChecked(bool checked) { m_store.setAllChecked(checked); }
+    // Ticks or unticks the items from first to last.
+    void setRangeChecked(int first, int last, bool checked);
+
+    void removeItem(int position);
+    void clear();
+
+    // Bytes held for the rows' texts; for measurements.
+    qsizetype reservedTextBytes() const { return m_store.reservedTextBytes(); }
+
+    // Check a position or column and give its index from 0.
+    qsizetype rowIndex(int position) const;
+    int columnIndex(int column) const;
+
+private:
+    int subItemIndex(int subItem) const;
+
+    QStringList m_headers;
+    RowStore m_store;
+    std::map<qsizetype, QStringList> m_subItems; // by row index, sub-item 1 first
+};
+
+} // namespace textquarry
