@@ -84,7 +84,7 @@ void PrintError(const QString& message) {
     std::fflush(stderr);
 }
 
-int RunExtraction(const CliOptions& options, QIODevice& standardOutput) {
+int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
     StandardErrorReporter reporter;
     const ExtractState::ExtractionWindow window = WindowOf(options);
 

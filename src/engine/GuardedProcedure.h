@@ -41,53 +41,47 @@ public:
     // Runs one numbered step. Returns true when it completed, false when it
     // failed and was reported.
     template <class Body> bool step(int line, Body&& body) {
-        m_line = line;
-        try {
-            std::forward<Body>(body)();
-            return true;
-        } catch (...) {
-            reportCurrentException();
-            return false;
-        }
+        return guard(
+            line,
+            [&] {
+                std::forward<Body>(body)();
+                return true;
+            },
+            false);
     }
 
     // A conditional test that guards a group of steps. A test that fails to
     // evaluate counts as passed, so its group runs.
     template <class Condition> bool test(int line, Condition&& condition) {
-        m_line = line;
-        try {
-            return std::forward<Condition>(condition)();
-        } catch (...) {
-            reportCurrentException();
-            return true;
-        }
+        return guard(line, std::forward<Condition>(condition), true);
     }
 
     // A one-line test whose only action is to leave the procedure. A test
     // that fails to evaluate does not leave: the next line runs.
     template <class Condition> bool leaveIf(int line, Condition&& condition) {
-        m_line = line;
-        try {
-            return std::forward<Condition>(condition)();
-        } catch (...) {
-            reportCurrentException();
-            return false;
-        }
+        return guard(line, std::forward<Condition>(condition), false);
     }
 
     // The head of a counted loop: returns the number of passes. A head that
     // fails to evaluate enters the body once.
     template <class Count> long long loopCount(int line, Count&& count) {
-        m_line = line;
-        try {
-            return static_cast<long long>(std::forward<Count>(count)());
-        } catch (...) {
-            reportCurrentException();
-            return 1;
-        }
+        return guard(
+            line, [&] { return static_cast<long long>(std::forward<Count>(count)()); }, 1LL);
     }
 
 private:
+    // Runs a step's code at its line; a failure is reported and the step
+    // gives onFailure instead.
+    template <class Body, class Result> Result guard(int line, Body&& body, Result onFailure) {
+        m_line = line;
+        try {
+            return std::forward<Body>(body)();
+        } catch (...) {
+            reportCurrentException();
+            return onFailure;
+        }
+    }
+
     void reportCurrentException();
 
     QString m_name;

@@ -30,8 +30,6 @@ using Main::TwipsToPixels;
 
 namespace {
 
-const QString OutputFolderKey = QStringLiteral("Output Folder");
-
 QString withFinalSeparator(const QString& folder) {
     const QString separator = QDir::separator();
     return folder.endsWith(separator) ? folder : folder + separator;
@@ -128,7 +126,7 @@ void Form2::Form_Load() {
         m_pointer->loadCustomImage(cursorFile);
 
     // The restored folder is stored again at once, also when it is unchanged.
-    const QString folder = SettingsStore().read(OutputFolderKey, defaultOutputFolder());
+    const QString folder = SettingsStore().read(SettingsKey::OutputFolder, defaultOutputFolder());
     {
         const QSignalBlocker quiet(Text1);
         Text1->setText(folder);
@@ -140,7 +138,7 @@ void Form2::Form_Load() {
 }
 
 void Form2::Text1_Change() {
-    SettingsStore().write(OutputFolderKey, Text1->text());
+    SettingsStore().write(SettingsKey::OutputFolder, Text1->text());
 }
 
 void Form2::PushButton6_Click() {

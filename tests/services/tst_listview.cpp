@@ -1,14 +1,14 @@
+#include "ListViewTesting.h"
 #include "engine/Failure.h"
-#include "engine/YieldPoint.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
-#include "services/PointerShape.h"
 
 #include <QAbstractItemModel>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace textquarry;
+using namespace textquarry::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -73,26 +73,6 @@ void perform(ListView& list, Operation operation, int position) {
     }
 }
 
-QStringList allTexts(const ListView& list) {
-    QStringList texts;
-    for (int position = 1; position <= list.itemCount(); ++position)
-        texts << list.itemText(position);
-    return texts;
-}
-
-QStringList shownTexts(const ListView& list) {
-    QStringList texts;
-    const QAbstractItemModel* model = list.model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, 0).data().toString();
-    return texts;
-}
-
-void fill(ListView& list, const QStringList& texts) {
-    for (const QString& text : texts)
-        list.appendItem(text);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -110,13 +90,6 @@ private Q_SLOTS:
     void checkMarks();
     void userTicksThroughTheView();
     void textsOutsideLatin1();
-    void appendsAppearAtTheNextYield();
-    void otherOperationsShowPendingRows();
-    void hitTestAndSelection();
-    void hitTestBelowTheLastRow();
-    void pointerValues_data();
-    void pointerValues();
-    void millionRowsInBatches();
 };
 
 void ListViewTest::positionsCountFromOne() {
@@ -307,154 +280,6 @@ void ListViewTest::textsOutsideLatin1() {
     list.setItemText(3, QStringLiteral("now plain"));
     QCOMPARE(list.itemText(1), QStringLiteral("now \u4e2d"));
     QCOMPARE(list.itemText(3), QStringLiteral("now plain"));
-}
-
-void ListViewTest::appendsAppearAtTheNextYield() {
-    ListView list;
-    list.addColumn(QStringLiteral("Results"));
-    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
-
-    fill(list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    QCOMPARE(list.itemCount(), 3);
-    QCOMPARE(list.itemText(3), QStringLiteral("c"));
-    QCOMPARE(list.model()->rowCount(), 0);
-
-    setYieldEveryCall(true);
-    yieldPoint();
-    setYieldEveryCall(false);
-
-    QCOMPARE(shownTexts(list), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    QCOMPARE(inserted.size(), 1);
-}
-
-void ListViewTest::otherOperationsShowPendingRows() {
-    ListView list;
-    list.addColumn(QStringLiteral("Files"));
-    fill(list, {QStringLiteral("a"), QStringLiteral("b")});
-    list.removeItem(1);
-    QCOMPARE(shownTexts(list), QStringList{u"b"_s});
-
-    list.appendItem(u"c");
-    list.setItemChecked(2, true);
-    QCOMPARE(shownTexts(list), (QStringList{u"b"_s, u"c"_s}));
-
-    list.appendItem(u"d");
-    list.selectItem(3);
-    QCOMPARE(list.selectedItem(), 3);
-    QCOMPARE(list.currentIndex().row(), 2);
-}
-
-void ListViewTest::hitTestAndSelection() {
-    ListView list;
-    list.addColumn(QStringLiteral("Files"));
-    list.setColumnWidthTwips(1, 4000);
-    list.resize(300, 200);
-    for (int i = 1; i <= 50; ++i)
-        list.appendItem(QStringLiteral("row %1").arg(i));
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-
-    QCOMPARE(list.selectedItem(), 0);
-    const QRect third = list.visualRect(list.model()->index(2, 0));
-    QCOMPARE(list.hitTest(third.center()), 3);
-    QCOMPARE(list.hitTest(third.center() + QPoint(0, third.height())), 4);
-
-    list.selectItem(40);
-    QCOMPARE(list.selectedItem(), 40);
-    list.selectItem(2);
-    QCOMPARE(list.selectedItem(), 2);
-    QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
-
-    list.scrollIntoView(45);
-    const QRect shown = list.visualRect(list.model()->index(44, 0));
-    QVERIFY(list.viewport()->rect().contains(shown));
-    QCOMPARE(list.hitTest(shown.center()), 45);
-
-    // Removing the selected row leaves no row selected, so that a second
-    // Delete does not remove the next row unasked.
-    list.removeItem(2);
-    QCOMPARE(list.selectedItem(), 0);
-    list.selectItem(3);
-    list.removeItem(1);
-    QCOMPARE(list.selectedItem(), 2);
-}
-
-void ListViewTest::hitTestBelowTheLastRow() {
-    ListView list;
-    list.addColumn(QStringLiteral("Files"));
-    list.resize(300, 200);
-    fill(list, {QStringLiteral("a"), QStringLiteral("b")});
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-
-    const QRect second = list.visualRect(list.model()->index(1, 0));
-    QCOMPARE(list.hitTest(second.center()), 2);
-    QCOMPARE(list.hitTest(second.center() + QPoint(0, 3 * second.height())), 0);
-    QCOMPARE(ListView().hitTest(QPoint(5, 5)), 0);
-}
-
-void ListViewTest::pointerValues_data() {
-    QTest::addColumn<int>("value");
-    QTest::addColumn<bool>("withImage");
-    QTest::addColumn<int>("expectedShape");
-
-    QTest::newRow("arrow") << Pointer::Arrow << false << int(Qt::ArrowCursor);
-    QTest::newRow("busy") << Pointer::Busy << false << int(Qt::WaitCursor);
-    QTest::newRow("custom without image") << Pointer::Custom << false << int(Qt::ClosedHandCursor);
-    QTest::newRow("custom with image") << Pointer::Custom << true << int(Qt::BitmapCursor);
-}
-
-void ListViewTest::pointerValues() {
-    QFETCH(int, value);
-    QFETCH(bool, withImage);
-    QFETCH(int, expectedShape);
-    QWidget window;
-    ListView& list = *new ListView(&window);
-    if (withImage) {
-        QPixmap image(16, 16);
-        image.fill(Qt::red);
-        list.setPointerImage(QCursor(image));
-    }
-
-    list.setMousePointer(value);
-
-    QCOMPARE(list.mousePointer(), value);
-    QCOMPARE(int(list.cursor().shape()), expectedShape);
-    list.setMousePointer(Pointer::Default);
-    QVERIFY(!list.testAttribute(Qt::WA_SetCursor));
-}
-
-void ListViewTest::millionRowsInBatches() {
-    ListView list;
-    list.addColumn(QStringLiteral("Results"));
-    list.resize(400, 300);
-    list.show();
-    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
-    constexpr int Rows = 1'000'000;
-    constexpr int Batch = 100'000;
-
-    setYieldEveryCall(true);
-    for (int row = 1; row <= Rows; ++row) {
-        list.appendItem(QStringLiteral("line %1 of the document").arg(row));
-        if (row % Batch == 0)
-            yieldPoint();
-    }
-    setYieldEveryCall(false);
-
-    // A shown list spaces its announcements by its layout time, so the last
-    // batch may come at a later yield; each batch is one insertion.
-    QTRY_COMPARE(list.model()->rowCount(), Rows);
-    QVERIFY(inserted.size() >= 1 && inserted.size() <= Rows / Batch);
-    QCOMPARE(list.itemCount(), Rows);
-    QCOMPARE(list.itemText(1), QStringLiteral("line 1 of the document"));
-    QCOMPARE(list.itemText(Rows), QStringLiteral("line 1000000 of the document"));
-    QCOMPARE(list.model()->index(Rows / 2 - 1, 0).data().toString(),
-             QStringLiteral("line 500000 of the document"));
-    // One byte a character, and buffers that are nearly full.
-    QVERIFY(list.table().reservedTextBytes() < qsizetype(Rows) * 32);
-
-    list.scrollIntoView(Rows);
-    QCOMPARE(list.hitTest(list.visualRect(list.model()->index(Rows - 1, 0)).center()), Rows);
 }
 
 QTEST_MAIN(ListViewTest)
