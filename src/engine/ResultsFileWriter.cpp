@@ -1,46 +1,39 @@
 #include "ResultsFileWriter.h"
 
+#include "Failure.h"
+#include "GuardedProcedure.h"
+#include "ResultsFile.h"
 #include "ResultsText.h"
-#include "engine/Failure.h"
-#include "engine/GuardedProcedure.h"
-#include "engine/YieldPoint.h"
+#include "Windows1252.h"
+#include "YieldPoint.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
-#include <memory>
+#include <new>
 
 namespace textquarry::Main {
 namespace {
 
-// Appends one cell: its text, blanks up to the column's width, a tab.
-void appendCell(ResultsText& text, QStringView cell, qsizetype width) {
-    text.append(cell);
-    if (width >= cell.size())
-        text.appendBlanks(width - cell.size());
-    text.appendChar(u'\t');
+// The steps whose line numbers depend on the column: the first column is the
+// item's text, the others its sub-items.
+struct ColumnLines {
+    int lengthTest; // does the cell widen the column?
+    int widen;      // it does: the cell's length is the width
+    int cell;       // the cell of a ticked row goes into the text
+};
+constexpr ColumnLines FirstColumnLines{116, 118, 160};
+constexpr ColumnLines SubItemColumnLines{120, 122, 166};
+
+const ColumnLines& linesOf(int column) {
+    return column == 1 ? FirstColumnLines : SubItemColumnLines;
 }
 
-// Saving through a symbolic link writes the file it points to, instead of
-// replacing the link with a plain file.
-QString resolvedTarget(const QString& path) {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : path;
-}
-
-// Opens the file for writing; the old file stays intact until the new text
-// has been written in full.
-std::unique_ptr<QSaveFile> openForOutput(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        throwFailure(FailureText::PathNotFound);
-    if (info.isDir() || (info.exists() && !info.isWritable()))
-        throwFailure(FailureText::PermissionDenied);
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-        throwFailure(file->errorString());
-    return file;
+// Blanks up to the column's width, then a tab. The blanks make up for what
+// was written, so a byte-order mark left out of 8-bit text keeps the column
+// straight; a text longer than its column gets no blanks.
+void endCell(ResultsText& text, qsizetype written, qsizetype length, qsizetype width) {
+    if (width >= length)
+        text.appendBlanks(width - written);
+    text.appendTab();
 }
 
 } // namespace
@@ -48,37 +41,65 @@ std::unique_ptr<QSaveFile> openForOutput(const QString& path) {
 void SaveListviewProperlySpaced(const ReportList& list, const QString& path) {
     GuardedProcedure proc(QStringLiteral("Quarrier.Main.SaveListviewProperlySpaced"));
 
+    // The widths, and whether any text needs Unicode, over every cell.
     QList<qsizetype> widths;
+    bool needsUnicode = false;
     proc.step(100, [&] { widths.clear(); });
     const long long columns = proc.loopCount(102, [&] { return list.columnCount(); });
     for (int i = 1; i <= columns; ++i) {
         qsizetype width = 0;
         proc.step(104, [&] { width = 0; });
         qsizetype headerLength = 0;
-        if (proc.test(106, [&] { return (headerLength = list.columnHeader(i).size()) > width; }))
+        if (proc.test(106, [&] {
+                const QString header = list.columnHeader(i);
+                needsUnicode = needsUnicode || Windows1252::needsUnicode(header);
+                return (headerLength = header.size()) > width;
+            }))
             proc.step(108, [&] { width = headerLength; });
         const long long rows = proc.loopCount(110, [&] { return list.itemCount(); });
-        const int lengthTest = i == 1 ? 116 : 120;
+        const ColumnLines& lines = linesOf(i);
         for (int r = 1; r <= rows; ++r) {
             proc.step(112, yieldPoint);
             qsizetype length = 0;
-            if (proc.test(lengthTest, [&] { return (length = list.cellLength(r, i)) > width; }))
-                proc.step(lengthTest + 2, [&] { width = length; });
+            if (proc.test(lines.lengthTest, [&] {
+                    needsUnicode = needsUnicode || list.cellNeedsUnicode(r, i);
+                    return (length = list.cellLength(r, i)) > width;
+                }))
+                proc.step(lines.widen, [&] { width = length; });
         }
         proc.step(126, [&] { widths.append(width); });
     }
 
-    ResultsText text;
     // A list that grew columns while it was read has no width for them.
     const auto widthOf = [&](int column) {
         if (column < 1 || column > widths.size())
             throwFailure(FailureText::IndexOutOfBounds);
         return widths.at(column - 1);
     };
+    ResultsFile file(path);
+    ResultsText text(
+        needsUnicode ? ResultsText::Encoding::Utf16LE : ResultsText::Encoding::Windows1252, file);
+    // Memory that runs out is one failure, reported at the write: the cells
+    // after it are left out and the old file is kept.
+    bool outOfMemory = false;
+    const auto appendCell = [&](auto&& appendText, qsizetype length, qsizetype width) {
+        if (outOfMemory)
+            return;
+        try {
+            endCell(text, appendText(), length, width);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            file.abandon(QStringLiteral("Out of memory"));
+        }
+    };
+
     const long long headerColumns = proc.loopCount(134, [&] { return list.columnCount(); });
     for (int j = 1; j <= headerColumns; ++j) {
         proc.step(136, yieldPoint);
-        proc.step(138, [&] { appendCell(text, list.columnHeader(j), widthOf(j)); });
+        proc.step(138, [&] {
+            const QString header = list.columnHeader(j);
+            appendCell([&] { return text.append(header); }, header.size(), widthOf(j));
+        });
     }
     proc.step(146, [&] { text.appendLineEnd(); });
 
@@ -90,25 +111,20 @@ void SaveListviewProperlySpaced(const ReportList& list, const QString& path) {
         const long long cells = proc.loopCount(154, [&] { return list.columnCount(); });
         for (int j = 1; j <= cells; ++j) {
             proc.step(156, yieldPoint);
-            proc.step(j == 1 ? 160 : 166,
-                      [&] { appendCell(text, list.cellText(r, j), widthOf(j)); });
+            proc.step(linesOf(j).cell, [&] {
+                appendCell([&] { return list.appendCellTo(r, j, text); }, list.cellLength(r, j),
+                           widthOf(j));
+            });
         }
         proc.step(174, [&] { text.appendLineEnd(); });
     }
 
-    const QByteArray bytes = text.takeBytes();
-    std::unique_ptr<QSaveFile> file;
-    proc.step(178, [&] { file = openForOutput(resolvedTarget(path)); });
+    proc.step(178, [&] { file.open(); });
     proc.step(180, [&] {
-        if (!file)
-            throwFailure("Bad file name or number");
-        if (file->write(bytes) != bytes.size())
-            throwFailure(file->errorString());
+        text.finish();
+        file.finishWriting();
     });
-    proc.step(182, [&] {
-        if (file && !file->commit())
-            throwFailure(file->errorString());
-    });
+    proc.step(182, [&] { file.close(); });
 }
 
 } // namespace textquarry::Main

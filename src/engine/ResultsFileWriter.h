@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/ReportList.h"
+#include "ReportList.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace textquarry::Main {
@@ -10,9 +9,14 @@ namespace textquarry::Main {
 // Writes the list to a file as a table of fixed-width columns: the header line
 // and one line per ticked row, each cell padded with blanks to its column's
 // width (over the header and every row, ticked or not) and followed by a tab,
-// each line ended by CR LF. Every step is guarded as
-// "Quarrier.Main.SaveListviewProperlySpaced"; failures are reported and the
-// writer goes on, then returns normally.
+// each line ended by CR LF. The text is Windows-1252 while every character has
+// a byte (the byte-order mark left out), otherwise UTF-16 little-endian behind
+// its mark. It streams to the file through one buffer, and the old file is
+// replaced only once everything was written (see ResultsFile).
+//
+// Every step is guarded as "Quarrier.Main.SaveListviewProperlySpaced";
+// failures are reported and the writer goes on, then returns normally. A write
+// that fails, or memory that runs out, is reported once, at line 180.
 void SaveListviewProperlySpaced(const ReportList& list, const QString& path);
 
 } // namespace textquarry::Main

@@ -1,16 +1,15 @@
 #include "ResultsText.h"
 
-#include "engine/Windows1252.h"
+#include "Windows1252.h"
 
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 namespace textquarry {
 namespace {
 
-constexpr char Utf16Mark[] = "\xFF\xFE";
+constexpr char16_t ByteOrderMark = 0xFEFF;
 
 void putUtf16(char* out, char16_t c) {
     qToLittleEndian<char16_t>(c, out);
@@ -18,99 +17,101 @@ void putUtf16(char* out, char16_t c) {
 
 } // namespace
 
-void ResultsText::reserve(qsizetype characters) {
-    if (characters > m_bytes.size())
-        m_bytes.resize(characters);
+ResultsText::ResultsText(Encoding encoding, ResultsTextSink& sink, qsizetype flushSize)
+    : m_encoding(encoding), m_sink(sink), m_flushSize(std::max<qsizetype>(flushSize, 16)),
+      m_buffer(m_flushSize, Qt::Uninitialized) {
+    if (m_encoding == Encoding::Utf16LE)
+        std::memcpy(room(2), "\xFF\xFE", 2);
 }
 
-qsizetype ResultsText::characterCount() const {
-    return m_utf16 ? (m_used - 2) / 2 : m_used;
-}
-
-char* ResultsText::grow(qsizetype count) {
-    const qsizetype needed = m_used + count;
-    if (needed > m_bytes.size())
-        m_bytes.resize(std::max({needed, 2 * m_bytes.size(), qsizetype(4096)}));
-    char* place = m_bytes.data() + m_used;
-    m_used = needed;
+char* ResultsText::room(qsizetype count) {
+    if (m_used + count > m_flushSize)
+        flush();
+    char* place = m_buffer.data() + m_used;
+    m_used += count;
     return place;
 }
 
-void ResultsText::append(QStringView text) {
-    if (!m_utf16) {
-        const qsizetype start = m_used;
-        char* out = grow(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < 0x80) {
-                out[i] = char(c);
-                continue;
-            }
-            if (const auto byte = Windows1252::encodeUnit(c)) {
-                out[i] = *byte;
-                continue;
-            }
-            m_used = start + i;
-            switchToUtf16();
-            append(text.mid(i));
-            return;
-        }
+void ResultsText::flush() {
+    if (m_used == 0)
         return;
+    m_sink.write(QByteArrayView(m_buffer.constData(), m_used));
+    m_used = 0;
+}
+
+void ResultsText::finish() {
+    flush();
+}
+
+qsizetype ResultsText::append(QStringView text) {
+    // A piece takes at most half the buffer, so it always fits after a flush.
+    const qsizetype piece = m_flushSize / 4;
+    qsizetype written = 0;
+    for (qsizetype from = 0; from < text.size(); from += piece) {
+        const qsizetype count = std::min(piece, text.size() - from);
+        const char16_t* units = text.utf16() + from;
+        if (m_encoding == Encoding::Utf16LE) {
+            char* out = room(2 * count);
+            for (qsizetype i = 0; i < count; ++i)
+                putUtf16(out + 2 * i, units[i]);
+            written += count;
+            continue;
+        }
+        char* out = room(count);
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t c = units[i];
+            if (c < 0x80) {
+                out[kept++] = char(c);
+            } else if (c != ByteOrderMark) {
+                const std::optional<char> byte = Windows1252::encodeUnit(c);
+                out[kept++] = byte ? *byte : '?';
+            }
+        }
+        m_used -= count - kept; // the marks left out
+        written += kept;
     }
-    char* out = grow(2 * text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        putUtf16(out + 2 * i, text[i].unicode());
+    return written;
+}
+
+qsizetype ResultsText::appendWindows1252(QByteArrayView text) {
+    const qsizetype piece = m_flushSize / 4;
+    for (qsizetype from = 0; from < text.size(); from += piece) {
+        const qsizetype count = std::min(piece, text.size() - from);
+        const char* bytes = text.data() + from;
+        if (m_encoding == Encoding::Windows1252) {
+            std::memcpy(room(count), bytes, size_t(count));
+            continue;
+        }
+        char* out = room(2 * count);
+        for (qsizetype i = 0; i < count; ++i)
+            putUtf16(out + 2 * i, Windows1252::toUnicode(static_cast<unsigned char>(bytes[i])));
+    }
+    return text.size();
 }
 
 void ResultsText::appendBlanks(qsizetype count) {
-    if (count <= 0)
-        return;
-    if (!m_utf16) {
-        std::memset(grow(count), ' ', size_t(count));
-        return;
+    const qsizetype piece = m_flushSize / 4;
+    for (qsizetype left = count; left > 0; left -= piece) {
+        const qsizetype blanks = std::min(piece, left);
+        if (m_encoding == Encoding::Windows1252) {
+            std::memset(room(blanks), ' ', size_t(blanks));
+            continue;
+        }
+        char* out = room(2 * blanks);
+        for (qsizetype i = 0; i < blanks; ++i)
+            putUtf16(out + 2 * i, u' ');
     }
-    char* out = grow(2 * count);
-    for (qsizetype i = 0; i < count; ++i)
-        putUtf16(out + 2 * i, u' ');
-}
-
-void ResultsText::appendChar(char16_t c) {
-    if (!m_utf16 && c < 0x80) {
-        *grow(1) = char(c);
-        return;
-    }
-    append(QStringView(&c, 1));
 }
 
 void ResultsText::appendAscii(const char* text, qsizetype count) {
-    if (!m_utf16) {
-        std::memcpy(grow(count), text, size_t(count));
+    if (m_encoding == Encoding::Windows1252) {
+        std::memcpy(room(count), text, size_t(count));
         return;
     }
-    char* out = grow(2 * count);
+    char* out = room(2 * count);
     for (qsizetype i = 0; i < count; ++i)
         putUtf16(out + 2 * i, char16_t(text[i]));
-}
-
-void ResultsText::switchToUtf16() {
-    QByteArray wide(2 + 2 * m_used + qsizetype(4096), Qt::Uninitialized);
-    wide[0] = Utf16Mark[0];
-    wide[1] = Utf16Mark[1];
-    char* out = wide.data() + 2;
-    for (qsizetype i = 0; i < m_used; ++i)
-        putUtf16(out + 2 * i, Windows1252::toUnicode(static_cast<unsigned char>(m_bytes[i])));
-    m_used = 2 + 2 * m_used;
-    m_bytes = std::move(wide);
-    m_utf16 = true;
-}
-
-QByteArray ResultsText::takeBytes() {
-    m_bytes.truncate(m_used);
-    QByteArray bytes = std::move(m_bytes);
-    m_bytes = QByteArray();
-    m_used = 0;
-    m_utf16 = false;
-    return bytes;
 }
 
 } // namespace textquarry

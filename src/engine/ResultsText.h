@@ -1,37 +1,57 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 
 namespace textquarry {
 
-// Builds the results file's bytes in one pass and in linear time. Text is
-// kept as Windows-1252 while every character fits; the first one that does
-// not switches the whole text, including what was built so far, to UTF-16
-// little-endian behind the mark FF FE, so no character is ever lost.
+// Where the bytes of the results file go as they are made.
+class ResultsTextSink {
+public:
+    virtual ~ResultsTextSink() = default;
+    virtual void write(QByteArrayView bytes) = 0;
+};
+
+// Makes the results file's bytes in one pass, in linear time, through one
+// buffer that goes to the sink whenever it holds a flush size's worth; the
+// text is never held whole. Windows-1252 text has one byte a character and
+// leaves out the byte-order mark U+FEFF; UTF-16 little-endian text starts
+// with its own mark FF FE. The caller chooses the encoding before the first
+// character.
 class ResultsText {
 public:
-    void reserve(qsizetype characters);
-    void append(QStringView text);
+    enum class Encoding { Windows1252, Utf16LE };
+    static constexpr qsizetype DefaultFlushSize = qsizetype(1) << 20;
+
+    ResultsText(Encoding encoding, ResultsTextSink& sink, qsizetype flushSize = DefaultFlushSize);
+
+    Encoding encoding() const { return m_encoding; }
+
+    // Each returns the number of characters it wrote. In Windows-1252 text a
+    // character without a byte becomes "?", which only a list changed while
+    // it was being written can bring.
+    qsizetype append(QStringView text);
+    qsizetype appendWindows1252(QByteArrayView text);
     void appendBlanks(qsizetype count);
-    void appendChar(char16_t c);
+    void appendTab() { appendAscii("\t", 1); }
     void appendLineEnd() { appendAscii("\r\n", 2); }
 
-    bool isUtf16() const { return m_utf16; }
-    qsizetype characterCount() const;
-    // The finished bytes; the builder is left empty.
-    QByteArray takeBytes();
+    // Hands what is still buffered to the sink.
+    void finish();
 
 private:
-    // Room for count more bytes; the place to write them. The buffer grows
-    // geometrically and is cut to the used length when it is taken.
-    char* grow(qsizetype count);
+    // Room for count more bytes (at most half the flush size), the buffer
+    // first going to the sink when it would overflow; the place to write them.
+    char* room(qsizetype count);
     void appendAscii(const char* text, qsizetype count);
-    void switchToUtf16();
+    void flush();
 
-    QByteArray m_bytes;
+    Encoding m_encoding;
+    ResultsTextSink& m_sink;
+    qsizetype m_flushSize;
+    QByteArray m_buffer;
     qsizetype m_used = 0;
-    bool m_utf16 = false;
 };
 
 } // namespace textquarry

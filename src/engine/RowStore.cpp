@@ -1,6 +1,7 @@
 #include "RowStore.h"
 
-#include "engine/Failure.h"
+#include "Failure.h"
+#include "Windows1252.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,13 +11,13 @@ namespace textquarry {
 
 namespace {
 
-bool fitsLatin1(QStringView text) {
+bool isAscii(QStringView text) {
     // One pass without branches; the compiler turns it into vector code.
     const char16_t* units = text.utf16();
     char16_t all = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
         all |= units[i];
-    return all < 0x100;
+    return all < 0x80;
 }
 
 } // namespace
@@ -36,21 +37,34 @@ void RowStore::append(QStringView text) {
     m_rows.push_back(place(text));
 }
 
-QString RowStore::text(qsizetype row) const {
+void RowStore::appendWindows1252(QByteArrayView text) {
+    m_rows.push_back(placeBytes(text));
+}
+
+RowStore::StoredText RowStore::stored(qsizetype row) const {
     const Row& entry = m_rows[static_cast<size_t>(row)];
     const quint32 length = entry.lengthAndFlags & LengthMask;
     if (length == 0)
         return {};
-    const char* bytes = m_chunks[entry.chunk].bytes() + entry.offset;
-    if (!(entry.lengthAndFlags & WideBit))
-        return QString::fromLatin1(bytes, length);
-    QString wide(length, Qt::Uninitialized);
-    std::memcpy(wide.data(), bytes, size_t(length) * 2);
+    return {m_chunks[entry.chunk].bytes() + entry.offset, length,
+            (entry.lengthAndFlags & WideBit) != 0};
+}
+
+QString RowStore::text(qsizetype row) const {
+    const StoredText kept = stored(row);
+    if (!kept.wide)
+        return Windows1252::decode(kept.data, kept.length);
+    QString wide(kept.length, Qt::Uninitialized);
+    std::memcpy(wide.data(), kept.data, size_t(kept.length) * 2);
     return wide;
 }
 
 qsizetype RowStore::length(qsizetype row) const {
     return m_rows[static_cast<size_t>(row)].lengthAndFlags & LengthMask;
+}
+
+bool RowStore::needsUnicode(qsizetype row) const {
+    return m_rows[static_cast<size_t>(row)].lengthAndFlags & UnicodeBit;
 }
 
 void RowStore::setText(qsizetype row, QStringView text) {
@@ -101,16 +115,35 @@ RowStore::Row RowStore::place(QStringView text) {
     Row row{0, 0, length};
     if (length == 0)
         return row;
-    if (fitsLatin1(text)) {
+    if (isAscii(text)) {
         char* out = reserve(length, 1, row);
         const char16_t* in = text.utf16();
         for (quint32 i = 0; i < length; ++i)
             out[i] = static_cast<char>(in[i]);
-    } else {
-        row.lengthAndFlags |= WideBit;
-        char* out = reserve(length * 2, 2, row);
-        std::memcpy(out, text.utf16(), size_t(length) * 2);
+        return row;
     }
+    if (Windows1252::hasByteForEvery(text)) {
+        char* out = reserve(length, 1, row);
+        const char16_t* in = text.utf16();
+        for (quint32 i = 0; i < length; ++i)
+            out[i] = *Windows1252::encodeUnit(in[i]);
+        return row;
+    }
+    row.lengthAndFlags |= WideBit;
+    if (Windows1252::needsUnicode(text))
+        row.lengthAndFlags |= UnicodeBit;
+    char* out = reserve(length * 2, 2, row);
+    std::memcpy(out, text.utf16(), size_t(length) * 2);
+    return row;
+}
+
+RowStore::Row RowStore::placeBytes(QByteArrayView text) {
+    if (text.size() > qsizetype(LengthMask))
+        throwFailure(FailureText::Overflow);
+    const auto length = static_cast<quint32>(text.size());
+    Row row{0, 0, length};
+    if (length > 0)
+        std::memcpy(reserve(length, 1, row), text.data(), length);
     return row;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BulkMemory.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -10,20 +11,35 @@
 namespace textquarry {
 
 // The rows of a list, stored without an object per row: the texts lie one
-// after another in large shared buffers, one byte a character when every
-// character of the row fits in Latin-1 (most lines do) and two otherwise, and
-// each row keeps a 12-byte record of where its text lies, its length and its
-// check mark. Rows are counted from 0; callers check the positions.
+// after another in large shared buffers, as Windows-1252 bytes when every
+// character of the row has one (most lines do) and as UTF-16 otherwise, and
+// each row keeps a 12-byte record of where its text lies, its length, its
+// check mark and whether it needs Unicode. Rows of 8-bit documents come in as
+// their bytes and are kept as they are. Rows are counted from 0; callers
+// check the positions.
 class RowStore {
 public:
     RowStore() = default;
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
 
+    // A row's text as it is kept: Windows-1252 bytes, or UTF-16 units when
+    // wide. Valid until the store changes.
+    struct StoredText {
+        const char* data = nullptr;
+        qsizetype length = 0; // in characters
+        bool wide = false;
+    };
+
     qsizetype size() const { return static_cast<qsizetype>(m_rows.size()); }
     void append(QStringView text);
+    void appendWindows1252(QByteArrayView text);
     QString text(qsizetype row) const;
+    StoredText stored(qsizetype row) const;
     qsizetype length(qsizetype row) const;
+    // True when the row holds a character that Windows-1252 has no byte for,
+    // other than the byte-order mark U+FEFF.
+    bool needsUnicode(qsizetype row) const;
     void setText(qsizetype row, QStringView text);
     bool checked(qsizetype row) const;
     void setChecked(qsizetype row, bool checked);
@@ -57,12 +73,14 @@ private:
     };
     static constexpr quint32 WideBit = 1u << 31;
     static constexpr quint32 CheckedBit = 1u << 30;
-    static constexpr quint32 LengthMask = CheckedBit - 1;
+    static constexpr quint32 UnicodeBit = 1u << 29;
+    static constexpr quint32 LengthMask = UnicodeBit - 1;
     // Shared buffers grow with the list from the first size to the last.
     static constexpr quint32 FirstChunkBytes = 1u << 16;
     static constexpr quint32 ChunkBytes = 1u << 21;
 
     Row place(QStringView text);
+    Row placeBytes(QByteArrayView text);
     char* reserve(quint32 bytes, quint32 alignment, Row& row);
     static quint32 byteSize(const Row& row);
     void releaseText(const Row& row);

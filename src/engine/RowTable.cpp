@@ -1,6 +1,7 @@
 #include "RowTable.h"
 
 #include "Failure.h"
+#include "ResultsText.h"
 
 namespace textquarry {
 
@@ -50,6 +51,22 @@ QString RowTable::cellText(int position, int column) const {
 qsizetype RowTable::cellLength(int position, int column) const {
     return columnIndex(column) == 0 ? itemLength(position)
                                     : subItemText(position, column - 1).size();
+}
+
+bool RowTable::cellNeedsUnicode(int position, int column) const {
+    if (columnIndex(column) != 0)
+        return ReportList::cellNeedsUnicode(position, column);
+    return m_store.needsUnicode(rowIndex(position));
+}
+
+qsizetype RowTable::appendCellTo(int position, int column, ResultsText& text) const {
+    if (columnIndex(column) != 0)
+        return ReportList::appendCellTo(position, column, text);
+    // The row's text goes from the store to the file without a copy of its own.
+    const RowStore::StoredText kept = m_store.stored(rowIndex(position));
+    if (!kept.wide)
+        return text.appendWindows1252(QByteArrayView(kept.data, kept.length));
+    return text.append(QStringView(reinterpret_cast<const char16_t*>(kept.data), kept.length));
 }
 
 bool RowTable::itemChecked(int position) const {

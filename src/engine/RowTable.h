@@ -26,6 +26,7 @@ public:
     int itemCount() const override { return static_cast<int>(m_store.size()); }
     void appendItem(QStringView text) { m_store.append(text); }
     void appendRow(QStringView row) override { appendItem(row); }
+    void appendWindows1252Row(QByteArrayView row) override { m_store.appendWindows1252(row); }
     QString itemText(int position) const;
     qsizetype itemLength(int position) const;
     void setItemText(int position, QStringView text);
@@ -33,6 +34,8 @@ public:
     void setSubItemText(int position, int subItem, const QString& text);
     QString cellText(int position, int column) const override;
     qsizetype cellLength(int position, int column) const override;
+    bool cellNeedsUnicode(int position, int column) const override;
+    qsizetype appendCellTo(int position, int column, ResultsText& text) const override;
 
     bool itemChecked(int position) const override;
     void setItemChecked(int position, bool checked);

@@ -41,6 +41,22 @@ std::optional<char> encodeUnit(char16_t unit) {
     return std::nullopt;
 }
 
+bool needsUnicode(QStringView text) {
+    for (const QChar character : text) {
+        if (character.unicode() != 0xFEFF && !encodeUnit(character.unicode()))
+            return true;
+    }
+    return false;
+}
+
+bool hasByteForEvery(QStringView text) {
+    for (const QChar character : text) {
+        if (!encodeUnit(character.unicode()))
+            return false;
+    }
+    return true;
+}
+
 char16_t toUnicode(unsigned char byte) {
     return DecodeTable[byte];
 }

@@ -23,6 +23,12 @@ void decodeInto(char16_t* out, const char* data, qsizetype size);
 // The byte of one character, or none when the code page has no byte for it.
 std::optional<char> encodeUnit(char16_t unit);
 
+// True when some character of the text has no byte in the code page, other
+// than the byte-order mark U+FEFF, which an 8-bit file simply leaves out.
+bool needsUnicode(QStringView text);
+// True when every character of the text has a byte.
+bool hasByteForEvery(QStringView text);
+
 // Encodes text when every character has a byte in the code page; none otherwise.
 std::optional<QByteArray> encode(QStringView text);
 

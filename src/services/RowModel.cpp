@@ -18,6 +18,15 @@ void RowModel::addColumn(const QString& header) {
 
 void RowModel::appendItem(QStringView text) {
     m_table.appendItem(text);
+    queueAnnouncement();
+}
+
+void RowModel::appendWindows1252Row(QByteArrayView row) {
+    m_table.appendWindows1252Row(row);
+    queueAnnouncement();
+}
+
+void RowModel::queueAnnouncement() {
     if (!m_announceQueued) {
         m_announceQueued = true;
         QMetaObject::invokeMethod(this, &RowModel::announceWhenDue, Qt::QueuedConnection);

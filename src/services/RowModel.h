@@ -31,6 +31,7 @@ public:
     void addColumn(const QString& header);
     void appendItem(QStringView text);
     void appendRow(QStringView row) override { appendItem(row); }
+    void appendWindows1252Row(QByteArrayView row) override;
     void setItemText(int position, const QString& text);
     void setSubItemText(int position, int subItem, const QString& text);
     void setItemChecked(int position, bool checked);
@@ -59,6 +60,7 @@ public:
 
 private:
     void announceWhenDue();
+    void queueAnnouncement();
     void emitChanged(int firstPosition, int lastPosition, int column, int role);
 
     // Laying out takes at most a fifth of the time while rows come in.

@@ -1,5 +1,4 @@
 #include "engine/ResultsFileWriter.h"
-#include "engine/ResultsText.h"
 #include "engine/RowTable.h"
 #include "support/RecordingReporter.h"
 
@@ -89,6 +88,10 @@ void ResultsFileWriterTest::writesPaddedTable_data() {
                       {{QStringLiteral("x"), QStringLiteral("123456")}, false}}
         << QByteArray("Name" + blanks(6) + "\tSize" + blanks(2) + "\t\r\n" + "a.txt" + blanks(5) +
                       "\t10" + blanks(4) + "\t\r\n" + "longer.log\t" + blanks(6) + "\t\r\n");
+    QTest::newRow("byte-order mark left out of 8-bit text, column kept straight")
+        << QStringList{QStringLiteral("R")}
+        << QList<Row>{{{QStringLiteral("\ufeffabc")}, true}, {{QStringLiteral("ab")}, true}}
+        << QByteArray("R   \t\r\nabc \t\r\nab  \t\r\n");
     QTest::newRow("Windows-1252 letters stay single bytes")
         << QStringList{QStringLiteral("R")}
         << QList<Row>{{{QStringLiteral("caf\u00e9 \u20ac5")}, true}}
@@ -179,9 +182,6 @@ void ResultsFileWriterTest::switchesToUtf16WhenACharacterDoesNotFit() {
     const QString text =
         QStringLiteral("Results\t\r\ncaf\u00e9   \t\r\n\u03a9 ohm  \t\r\n\u20ac      \t\r\n");
     QCOMPARE(readAll(path), utf16le(text));
-    ResultsText eightBit;
-    eightBit.append(QStringLiteral("\u00e9\u20ac"));
-    QCOMPARE(eightBit.takeBytes(), QByteArray("\xe9\x80"));
 }
 
 QTEST_GUILESS_MAIN(ResultsFileWriterTest)
