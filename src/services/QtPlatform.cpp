@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTime>
 #include <QUrl>
 #include <bit>
@@ -18,6 +19,19 @@
 namespace textquarry {
 
 namespace {
+
+// The wildcards of a filter pair as Qt lists them: separated by ";" or blanks
+// in the pair, and "*.*" as "*", since it matches every name there, with or
+// without a dot.
+QStringList QtPatterns(const QString& patternText) {
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    QStringList patterns = patternText.split(separators, Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+        if (pattern == u"*.*")
+            pattern = QStringLiteral("*");
+    }
+    return patterns;
+}
 
 QString titleOrApplicationTitle(const QString& title) {
     return title.isEmpty() ? QString(ProductIdentity::ApplicationTitle) : title;
@@ -47,20 +61,20 @@ QStringList NameFiltersFromPattern(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList result;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString name = parts.at(i).trimmed();
-        QStringList patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts);
-        for (QString& pattern : patterns) {
-            pattern = pattern.trimmed();
-            if (pattern == u"*.*")
-                pattern = QStringLiteral("*");
-        }
+        QString name = parts.at(i).trimmed();
+        QStringList patterns = QtPatterns(parts.at(i + 1));
         if (name.isEmpty() && patterns.isEmpty())
             continue;
         if (patterns.isEmpty())
             patterns.append(QStringLiteral("*"));
         const QString patternList = u'(' + patterns.join(u' ') + u')';
-        // A name that already shows its patterns keeps them once.
-        result.append(name.endsWith(patternList) ? name : name + u' ' + patternList);
+        // A name that already shows its patterns, in its own spelling such as
+        // "(*.txt;)" or "(*.*)", shows them once, as Qt matches them.
+        static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\(([^()]*)\\)$"));
+        const QRegularExpressionMatch shown = shownPatterns.match(name);
+        if (shown.hasMatch() && QtPatterns(shown.captured(1)) == patterns)
+            name.truncate(shown.capturedStart());
+        result.append(name.isEmpty() ? patternList : name + u' ' + patternList);
     }
     return result;
 }
@@ -108,8 +122,9 @@ MessageAnswer QtPlatform::messageBox(const QString& text, MessageButtons buttons
 
 QString QtPlatform::inputBox(const QString& prompt, const QString& title, const QString& proposed) {
     bool accepted = false;
-    const QString text = QInputDialog::getText(dialogOwner(), titleOrApplicationTitle(title),
-                                               prompt, QLineEdit::Normal, proposed, &accepted);
+    const QString text =
+        QInputDialog::getText(dialogOwner(), titleOrApplicationTitle(title),
+                              DisplayLineBreaks(prompt), QLineEdit::Normal, proposed, &accepted);
     return accepted ? text : QString();
 }
 

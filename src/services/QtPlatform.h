@@ -28,8 +28,8 @@ private:
 };
 
 // "Text Files (*.txt)|*.txt|All Files|*.*|" as Qt name filters: one
-// "Name (patterns)" entry per pair. "*.*" matches every name, as it does on
-// the systems whose filter form this is.
+// "Name (patterns)" entry per pair, each pattern shown once. "*.*" matches
+// every name, as it does on the systems whose filter form this is.
 QStringList NameFiltersFromPattern(const QString& filter);
 
 // The answer of an open-file dialog: one path as it is; several as the

@@ -72,7 +72,15 @@ void QtPlatformTest::nameFilters_data() {
                                       << QStringList{QStringLiteral("Text (*.txt *.text *.csv)")};
     QTest::newRow("name showing its pattern")
         << QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")
-        << QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*) (*)")};
+        << QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")};
+    QTest::newRow("name showing its pattern in its own spelling")
+        << QStringLiteral("Text Files (*.txt;)|*.txt|All Files (*.*)|*.*|")
+        << QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")};
+    QTest::newRow("name showing other patterns keeps them")
+        << QStringLiteral("Text Files (*.txt)|*.log|")
+        << QStringList{QStringLiteral("Text Files (*.txt) (*.log)")};
+    QTest::newRow("name with a remark in brackets keeps it")
+        << QStringLiteral("Logs (old)|*.log|") << QStringList{QStringLiteral("Logs (old) (*.log)")};
     QTest::newRow("empty") << QString() << QStringList{};
     QTest::newRow("name without pattern")
         << QStringLiteral("Anything||") << QStringList{QStringLiteral("Anything (*)")};
@@ -161,19 +169,33 @@ void QtPlatformTest::messageBox() {
 }
 
 void QtPlatformTest::inputBox_data() {
+    QTest::addColumn<QString>("prompt");
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("shownPrompt");
 
-    QTest::newRow("proposed kept") << true << QString() << QStringLiteral("txt");
-    QTest::newRow("typed") << true << QStringLiteral("doc") << QStringLiteral("doc");
-    QTest::newRow("cancelled") << false << QStringLiteral("doc") << QString();
+    const QString oneLine = QStringLiteral("Enter file extension:");
+    QTest::newRow("proposed kept")
+        << oneLine << true << QString() << QStringLiteral("txt") << oneLine;
+    QTest::newRow("typed") << oneLine << true << QStringLiteral("doc") << QStringLiteral("doc")
+                           << oneLine;
+    QTest::newRow("cancelled") << oneLine << false << QStringLiteral("doc") << QString() << oneLine;
+    QTest::newRow("carriage returns break the prompt's lines")
+        << QStringLiteral("Enter file extension to load:\r\r(* for all files)") << true << QString()
+        << QStringLiteral("txt")
+        << QStringLiteral("Enter file extension to load:\n\n(* for all files)");
+    QTest::newRow("carriage return, line feed breaks once")
+        << QStringLiteral("first\r\nsecond") << true << QString() << QStringLiteral("txt")
+        << QStringLiteral("first\nsecond");
 }
 
 void QtPlatformTest::inputBox() {
+    QFETCH(QString, prompt);
     QFETCH(bool, accept);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
+    QFETCH(QString, shownPrompt);
     QtPlatform platform;
     QString shownLabel;
 
@@ -185,11 +207,10 @@ void QtPlatformTest::inputBox() {
             input->setTextValue(typed);
         accept ? input->accept() : input->reject();
     });
-    const QString answer = platform.inputBox(QStringLiteral("Enter file extension:"), QString(),
-                                             QStringLiteral("txt"));
+    const QString answer = platform.inputBox(prompt, QString(), QStringLiteral("txt"));
 
     QCOMPARE(answer, expected);
-    QCOMPARE(shownLabel, QStringLiteral("Enter file extension:"));
+    QCOMPARE(shownLabel, shownPrompt);
 }
 
 void QtPlatformTest::saveDialogNeverAsksAboutOverwriting() {
