@@ -64,6 +64,10 @@ void Form1::buildFileListArea() {
     ListView1 = Named(new ListView(this), "ListView1");
     ListView1->setFont(ArialBold(9));
     PlaceTwips(*ListView1, 120, 615, 7800, 2535);
+    // The list resets the pointer as the background does: on entering it,
+    // header or rows, and on every move over it, with or without a button.
+    m_pointer->watchBackground(*ListView1);
+    m_pointer->watchBackground(*ListView1->viewport());
 
     PushButton6 = makeButton("PushButton6", QStringLiteral("Add Text File(s)"));
     PlaceTwips(*PushButton6, 120, 3230, 3840, 405);

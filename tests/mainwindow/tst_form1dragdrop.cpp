@@ -2,10 +2,12 @@
 #include "mainwindow/Form1.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
+#include "services/WindowPointer.h"
 #include "support/TreeBuilder.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void noRowMovesBeforeAClick();
     void scrollsNearTheScreenEdges_data();
     void scrollsNearTheScreenEdges();
+    void pointerResetsOverTheList_data();
+    void pointerResetsOverTheList();
 };
 
 void Form1DragDropTest::dropAddsFilesAndFolderTreesInDragOrder() {
@@ -200,6 +204,68 @@ void Form1DragDropTest::scrollsNearTheScreenEdges() {
     QCOMPARE(shown(100), rowAboveShown);
     if (rowBelowShown)
         QVERIFY(shown(102));
+}
+
+// The hand shown over a button gives way to the arrow as soon as the pointer
+// is over the list, rows or header, with no mouse button held; the busy
+// pointer stays. The moves go through the window as the window system's do,
+// so the list sees only what it would really see.
+void Form1DragDropTest::pointerResetsOverTheList_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("onto");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<Qt::CursorShape>("shown");
+
+    QTest::newRow("hand, from Add Text File(s) onto the rows")
+        << QStringLiteral("PushButton6") << QStringLiteral("rows") << false << Pointer::Default
+        << Qt::ArrowCursor;
+    QTest::newRow("hand, from Help onto the header")
+        << QStringLiteral("PushButton4") << QStringLiteral("header") << false << Pointer::Default
+        << Qt::ArrowCursor;
+    QTest::newRow("busy, onto the rows") << QStringLiteral("PushButton1") << QStringLiteral("rows")
+                                         << true << Pointer::Busy << Qt::WaitCursor;
+    QTest::newRow("busy, onto the header")
+        << QStringLiteral("PushButton4") << QStringLiteral("header") << true << Pointer::Busy
+        << Qt::WaitCursor;
+}
+
+void Form1DragDropTest::pointerResetsOverTheList() {
+    QFETCH(QString, from);
+    QFETCH(QString, onto);
+    QFETCH(bool, busy);
+    QFETCH(int, after);
+    QFETCH(Qt::CursorShape, shown);
+    ScriptedScope scope;
+    Form1 form;
+    form.Form_Load();
+    form.ListView1->appendItem(u"a");
+    form.ListView1->flushAppends();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWindow* window = form.windowHandle();
+    const auto centreOf = [&form](const QWidget* widget) {
+        return widget->mapTo(&form, widget->rect().center());
+    };
+    auto* button = form.findChild<QWidget*>(from);
+    QVERIFY(button);
+    QWidget* area = onto == u"rows" ? form.ListView1->viewport()
+                                    : static_cast<QWidget*>(form.ListView1->header());
+
+    QTest::mouseMove(window, centreOf(button));
+    QCOMPARE(form.pointer().value(), Pointer::Custom);
+    if (busy)
+        form.pointer().setValue(Pointer::Busy);
+    QTest::mouseMove(window, centreOf(area));
+    QCOMPARE(form.pointer().value(), after);
+    QCOMPARE(form.cursor().shape(), shown);
+
+    // Every move over the rows applies the rule, not only the first.
+    if (area != form.ListView1->viewport())
+        return;
+    form.pointer().setValue(busy ? Pointer::Busy : Pointer::Custom);
+    QTest::mouseMove(window, centreOf(area) + QPoint(3, 1));
+    QCOMPARE(form.pointer().value(), after);
 }
 
 QTEST_MAIN(Form1DragDropTest)
