@@ -114,6 +114,11 @@ void Form2::buildTickMenu() {
     connect(untickAll, &QAction::triggered, ListView1, [this] { ListView1->setAllChecked(false); });
     ListView1->addAction(tickAll);
     ListView1->addAction(untickAll);
+    // Only ticked rows are saved; the tip tells how to tick many at once.
+    ListView1->setToolTip(QStringLiteral("Only ticked rows are saved. Right-click the list for "
+                                         "\"%1\" or \"%2\", or press Ctrl+A to select every "
+                                         "row, then Space to tick or untick them.")
+                              .arg(tickAll->text(), untickAll->text()));
 }
 
 void Form2::Form_Load() {

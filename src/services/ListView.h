@@ -85,6 +85,9 @@ public:
     void doItemsLayout() override;
     void keyPressEvent(QKeyEvent* event) override;
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
     void showPointer();
 

@@ -7,6 +7,7 @@
 #include "services/WindowPointer.h"
 #include "support/ScriptedPlatform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace textquarry;
 
@@ -79,6 +81,8 @@ private Q_SLOTS:
     void tickAllActions();
     void selectAllThenSpaceTogglesEveryRow();
     void buttonsShowTheCustomPointerUnlessBusy();
+    void tipNamesTheWaysToTickEveryRow_data();
+    void tipNamesTheWaysToTickEveryRow();
 };
 
 void Form2Test::loadStoresTheHomeFolderOnFirstStart() {
@@ -311,6 +315,63 @@ void Form2Test::buttonsShowTheCustomPointerUnlessBusy() {
     form.pointer().setValue(textquarry::Pointer::Busy);
     moveOver(form.PushButton8);
     QCOMPARE(form.pointer().value(), textquarry::Pointer::Busy);
+}
+
+// The list's tip names the context menu's commands and the keys that tick
+// every row, and each way it names really does so; the tip shows over the
+// rows themselves.
+void Form2Test::tipNamesTheWaysToTickEveryRow_data() {
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<bool>("tickedBefore");
+    QTest::addColumn<bool>("tickedAfter");
+
+    QTest::newRow("context menu: Tick All Rows")
+        << QStringList{QStringLiteral("Tick All Rows")} << false << true;
+    QTest::newRow("context menu: Untick All Rows")
+        << QStringList{QStringLiteral("Untick All Rows")} << true << false;
+    QTest::newRow("keys: Ctrl+A, then Space")
+        << QStringList{QStringLiteral("Ctrl+A"), QStringLiteral("Space")} << false << true;
+}
+
+void Form2Test::tipNamesTheWaysToTickEveryRow() {
+    QFETCH(QStringList, named);
+    QFETCH(bool, tickedBefore);
+    QFETCH(bool, tickedAfter);
+    ScriptedScope scope;
+    Form2 form;
+    form.Form_Load();
+    for (int i = 0; i < 4; ++i)
+        form.ListView1->appendItem(u"row");
+    form.ListView1->setAllChecked(tickedBefore);
+    form.show();
+    form.ListView1->flushAppends();
+
+    const QString tip = form.ListView1->toolTip();
+    for (const QString& name : named)
+        QVERIFY2(tip.contains(name), qPrintable(tip));
+    QWidget* rows = form.ListView1->viewport();
+    const QPoint overFirstRow =
+        form.ListView1->visualRect(form.ListView1->model()->index(0, 0)).center();
+    QHelpEvent hover(QEvent::ToolTip, overFirstRow, rows->mapToGlobal(overFirstRow));
+    QApplication::sendEvent(rows, &hover);
+    QCOMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+
+    if (named.first() == u"Ctrl+A") {
+        form.ListView1->setFocus();
+        QTest::keyClick(form.ListView1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.ListView1, Qt::Key_Space);
+    } else {
+        QCOMPARE(form.ListView1->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QAction* command = nullptr;
+        for (QAction* action : form.ListView1->actions())
+            if (action->text() == named.first())
+                command = action;
+        QVERIFY(command);
+        command->trigger();
+    }
+    for (int i = 1; i <= 4; ++i)
+        QCOMPARE(form.ListView1->itemChecked(i), tickedAfter);
 }
 
 QTEST_MAIN(Form2Test)
