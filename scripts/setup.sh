@@ -15,7 +15,9 @@ sanitize=${TQ_SANITIZE:-0}
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation)
 if [ "$action" = test ]; then
-    packages+=(xvfb xauth xdotool)
+    # The real-window checks; the validators of the desktop entry and the
+    # metainfo; dpkg-shlibdeps for the package check.
+    packages+=(xvfb xauth xdotool desktop-file-utils appstream dpkg-dev)
 fi
 
 "$here/scripts/install-missing.sh" "${packages[@]}"
