@@ -72,11 +72,11 @@ snapshot >"$work/before"
 step "apt-get install ./${deb##*/}"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     "./tmp/${deb##*/}" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
-grep -E '^(The following NEW|  |[0-9]+ upgraded)' "$work/install.log" | head -n 20
+sed -n '/^The following NEW/,/^[0-9]* upgraded/p' "$work/install.log"
 in_root dpkg -s textquarry | grep -E '^(Status|Version|Depends):'
 
 step "textquarry-cli from /usr/bin on the installed samples"
-in_root sh -c 'cd /usr/share/textquarry/Samples && textquarry-cli -w Zorvan -m 3 -- *' | head -n 8
+in_root sh -c 'cd /usr/share/textquarry/Samples && textquarry-cli -w Zorvan -m 3 -- *' | sed -n 1,8p
 in_root textquarry-cli --version
 
 step "textquarry from /usr/bin in a real X server"

@@ -38,11 +38,13 @@ echo "Depends: $depends"
 tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/[[:space:]]//g' >"$work/depends"
 for program in textquarry textquarry-cli; do
     for library in $(readelf -d "$work/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib {print $NF; exit}')
+        # awk reads to the end: ldconfig must not be cut off, which pipefail
+        # would count as a failure.
+        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && !path {path = $NF} END {print path}')
         [ -n "$path" ] || { fail "$library of $program is not on this system"; continue; }
         # dpkg knows a library by the path its package gave, /lib or /usr/lib.
         owner=$({ dpkg -S "$(readlink -f "$path")" || dpkg -S "$path"; } 2>/dev/null |
-            head -n 1 | cut -d: -f1) || true
+            sed -n '1s/:.*//p') || true
         [ -n "$owner" ] || { fail "no package holds $library of $program"; continue; }
         grep -qxF "$owner" "$work/depends" ||
             fail "Depends lacks $owner, which holds $library of $program"
@@ -61,8 +63,8 @@ owners=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $2}' | sort -u)
 [ "$owners" = root/root ] || fail "entries not owned by root/root: $owners"
 for program in textquarry textquarry-cli; do
     [ -x "$work/root/usr/bin/$program" ] || fail "usr/bin/$program is not executable"
-    ! readelf -S "$work/root/usr/bin/$program" | grep -q '\.debug_' ||
-        fail "usr/bin/$program is not stripped"
+    sections=$(readelf -S "$work/root/usr/bin/$program")
+    ! grep -q '\.debug_' <<<"$sections" || fail "usr/bin/$program is not stripped"
 done
 
 [ "$failures" -eq 0 ] || exit 1

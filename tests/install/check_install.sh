@@ -45,9 +45,10 @@ done
 
 for program in textquarry textquarry-cli; do
     [ -x "$root/bin/$program" ] || fail "bin/$program is not executable"
-    if command -v readelf >/dev/null &&
-        readelf -d "$root/bin/$program" | grep -E 'R(UN)?PATH' | grep -qF "$build_dir"; then
-        fail "bin/$program looks for libraries in the build tree"
+    if command -v readelf >/dev/null; then
+        search_path=$(readelf -d "$root/bin/$program" | grep -E 'R(UN)?PATH' || true)
+        ! grep -qF "$build_dir" <<<"$search_path" ||
+            fail "bin/$program looks for libraries in the build tree: $search_path"
     fi
 done
 
