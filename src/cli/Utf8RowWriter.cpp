@@ -69,7 +69,7 @@ Utf8RowWriter::Utf8RowWriter(QIODevice& device, char terminator, qsizetype buffe
     : m_device(device), m_terminator(terminator),
       m_buffer(std::max<qsizetype>(bufferSize, 4 * MaxBytesPerUnit), Qt::Uninitialized) {}
 
-void Utf8RowWriter::appendRow(QStringView row) {
+void Utf8RowWriter::appendRow(QStringView row, qint64) {
     // Long rows go through in pieces that fit the buffer; a piece never ends
     // between the two halves of a surrogate pair.
     const qsizetype pieceUnits = m_buffer.size() / MaxBytesPerUnit;
@@ -86,7 +86,7 @@ void Utf8RowWriter::appendRow(QStringView row) {
     endRow();
 }
 
-void Utf8RowWriter::appendWindows1252Row(QByteArrayView row) {
+void Utf8RowWriter::appendWindows1252Row(QByteArrayView row, qint64) {
     const char* bytes = row.data();
     qsizetype size = row.size();
     const qsizetype pieceBytes = m_buffer.size() / MaxBytesPerUnit;

@@ -27,9 +27,9 @@ public:
 
     Utf8RowWriter(QIODevice& device, char terminator, qsizetype bufferSize = DefaultBufferSize);
 
-    void appendRow(QStringView row) override;
+    void appendRow(QStringView row, qint64 line) override;
     // A row given as Windows-1252 bytes, turned into UTF-8 straight away.
-    void appendWindows1252Row(QByteArrayView row) override;
+    void appendWindows1252Row(QByteArrayView row, qint64 line) override;
     // Writes what is still buffered. Throws OutputError.
     void finish();
 

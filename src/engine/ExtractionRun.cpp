@@ -42,9 +42,9 @@ class GuardedRowSink : public ExtractState::RowSink {
 public:
     GuardedRowSink(GuardedProcedure& proc, RunView& view) : m_proc(proc), m_view(view) {}
 
-    void appendRow(QStringView row) override {
+    void appendRow(QStringView row, qint64 line) override {
         m_proc.step(178, yieldPoint);
-        m_proc.step(180, [&] { m_view.results().appendRow(row); });
+        m_proc.step(180, [&] { m_view.results().appendRow(row, line); });
     }
 
 private:

@@ -36,23 +36,27 @@ inline constexpr ExtractionWindow SecondLineBelow{2, 2};
 ExtractionWindow WindowAboveBelow(qint32 above, qint32 below);
 
 // Receives the rows of one document in results-list order: each line of each
-// block, then one empty row after each non-empty block.
+// block, then one empty row after each non-empty block. A row's line is its
+// 1-based line number in its document, 0 for the empty row after a block (or
+// where lines were not counted).
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    virtual void appendRow(QStringView row) = 0;
+    // The rows that follow come from this document.
+    virtual void beginDocument(const QString& path) { Q_UNUSED(path); }
+    virtual void appendRow(QStringView row, qint64 line) = 0;
     // A row of an 8-bit document as its Windows-1252 bytes. By default it is
     // decoded and handed to appendRow; a sink that keeps or writes bytes can
     // take them as they are.
-    virtual void appendWindows1252Row(QByteArrayView row);
+    virtual void appendWindows1252Row(QByteArrayView row, qint64 line);
 
 private:
     QString m_decoded; // reused for every decoded row
 };
 
-// The engine of every mode: finds the matching lines of the document and
-// calls sink.appendRow for every row the results list gets from it. Lets
-// pending events run as it goes.
+// The engine of every mode on a document held in memory: finds the matching
+// lines and calls sink.appendRow for every row the results list gets from it,
+// with its line number.
 void ExtractRows(const Document& document, ExtractionWindow window, QStringView word,
                  bool matchCase, RowSink& sink);
 

@@ -1,6 +1,11 @@
 #include "LineScan.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textquarry::LineScan {
 
@@ -50,32 +55,75 @@ qsizetype nextBreak(const char16_t* data, qsizetype size, qsizetype from) {
     return size;
 }
 
-qsizetype lineStart(const char* data, qsizetype position) {
-    // A pair's line feed stands at 1 or later.
+qsizetype lineStart(const char* data, qsizetype position, qsizetype floor) {
+    // A pair's line feed stands one past its carriage return, at floor + 1
+    // or later.
     qsizetype limit = position;
-    while (limit > 1) {
-        const char* found = findLastByte(data, '\n', limit);
+    while (limit > floor + 1) {
+        const char* found = findLastByte(data + floor, '\n', limit - floor);
         if (!found)
-            return 0;
+            return floor;
         const qsizetype lineFeed = found - data;
-        if (lineFeed > 0 && data[lineFeed - 1] == '\r')
+        if (lineFeed > floor && data[lineFeed - 1] == '\r')
             return lineFeed + 1;
         limit = lineFeed;
     }
-    return 0;
+    return floor;
 }
 
-qsizetype lineStart(const char16_t* data, qsizetype position) {
+qsizetype lineStart(const char16_t* data, qsizetype position, qsizetype floor) {
     qsizetype limit = position;
-    while (limit > 1) {
-        const qsizetype lineFeed = QStringView(data, limit).lastIndexOf(u'\n');
-        if (lineFeed < 0)
-            return 0;
-        if (lineFeed > 0 && data[lineFeed - 1] == u'\r')
+    while (limit > floor + 1) {
+        const qsizetype found = QStringView(data + floor, limit - floor).lastIndexOf(u'\n');
+        if (found < 0)
+            return floor;
+        const qsizetype lineFeed = floor + found;
+        if (lineFeed > floor && data[lineFeed - 1] == u'\r')
             return lineFeed + 1;
         limit = lineFeed;
     }
-    return 0;
+    return floor;
+}
+
+qint64 countPairs(const char* data, qsizetype from, qsizetype to) {
+    qint64 pairs = 0;
+    qsizetype position = from + 1;
+#if defined(__SSE2__)
+    // Sixteen line feeds at a time, each against the unit before it.
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    for (; position + 16 <= to; position += 16) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+        const __m128i before =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position - 1));
+        const __m128i both =
+            _mm_and_si128(_mm_cmpeq_epi8(units, lineFeed), _mm_cmpeq_epi8(before, carriageReturn));
+        pairs += std::popcount(unsigned(_mm_movemask_epi8(both)));
+    }
+#endif
+    for (; position < to; ++position)
+        pairs += data[position] == '\n' && data[position - 1] == '\r';
+    return pairs;
+}
+
+qint64 countPairs(const char16_t* data, qsizetype from, qsizetype to) {
+    qint64 pairs = 0;
+    qsizetype position = from + 1;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi16('\n');
+    const __m128i carriageReturn = _mm_set1_epi16('\r');
+    for (; position + 8 <= to; position += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+        const __m128i before =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position - 1));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi16(units, lineFeed),
+                                           _mm_cmpeq_epi16(before, carriageReturn));
+        pairs += std::popcount(unsigned(_mm_movemask_epi8(both))) / 2;
+    }
+#endif
+    for (; position < to; ++position)
+        pairs += data[position] == u'\n' && data[position - 1] == u'\r';
+    return pairs;
 }
 
 } // namespace textquarry::LineScan

@@ -1,21 +1,35 @@
 #pragma once
 
 #include "Extractors.h"
+#include "ScanStorage.h"
+#include "UnitSource.h"
 #include "WordFinder.h"
-#include "YieldPoint.h"
 
 #include <QStringView>
 #include <algorithm>
+#include <limits>
+#include <stop_token>
+#include <vector>
 
-// Finds the matching lines of a whole document buffer and walks the window
-// around each of them, without cutting the buffer into lines first: the word
-// is searched over the whole buffer and line bounds are looked up around each
-// hit only. Works on Windows-1252 bytes (char) and UTF-16 units (char16_t).
+// Finds the matching lines of a document and walks the window around each of
+// them, reading the document piece by piece through one reused buffer: the
+// word is searched over whole pieces at a time and line bounds are looked up
+// around each hit only. Lines above or below a match that lie outside the
+// buffer are read back from the document. Works on Windows-1252 bytes
+// (Unit = char) and UTF-16 units (Unit = char16_t); positions count units.
 //
-// A sink receives, for every matching line in order, beginBlock(), then
-// addLine(begin, end) for each non-empty line of the window in ascending
-// order (positions in units, the line break excluded), then endBlock().
+// A range of the document can be scanned on its own: the scan owns the lines
+// that start inside the range, so that adjacent ranges scanned apart give
+// together the blocks of the whole document.
+//
+// An emitter receives, for every matching line in order, beginBlock(), then
+// addLine(units, length, line) for each non-empty line of the window in
+// ascending order (the line break excluded; line counts the lines from the
+// range's first one, negative above it, NotCounted when lines are not
+// counted), then endBlock().
 namespace textquarry::LineScan {
+
+inline constexpr qint64 NotCounted = std::numeric_limits<qint64>::min();
 
 // The position of the carriage return of the first CR LF pair that starts at
 // or after from, or size when there is none.
@@ -23,97 +37,397 @@ qsizetype nextBreak(const char* data, qsizetype size, qsizetype from);
 qsizetype nextBreak(const char16_t* data, qsizetype size, qsizetype from);
 
 // The start of the line that holds position: just after the last CR LF pair
-// that ends at or before it, or 0.
-qsizetype lineStart(const char* data, qsizetype position);
-qsizetype lineStart(const char16_t* data, qsizetype position);
+// that ends at or before it, but not before floor.
+qsizetype lineStart(const char* data, qsizetype position, qsizetype floor = 0);
+qsizetype lineStart(const char16_t* data, qsizetype position, qsizetype floor = 0);
 
-// Units searched between two yield points when no hit comes.
-inline constexpr qsizetype UnitsPerYield = 64 * 1024;
+// How many CR LF pairs have their line feed in [from + 1, to).
+qint64 countPairs(const char* data, qsizetype from, qsizetype to);
+qint64 countPairs(const char16_t* data, qsizetype from, qsizetype to);
 
-template <class Unit, class Sink>
-void emitBlock(const Unit* data, qsizetype size, qsizetype lineBegin, qsizetype lineEnd,
-               ExtractState::ExtractionWindow window, Sink& sink) {
-    const qint64 first = window.first;
-    const qint64 last = window.last;
-    sink.beginBlock();
+// The document units the scan holds at a time: the whole document when it is
+// in memory, else a window of it read through one buffer.
+template <class Unit> class ScanBuffer {
+public:
+    ScanBuffer(const UnitSource<Unit>& source, qsizetype capacity, std::vector<Unit>& storage)
+        : m_source(source), m_capacity(capacity), m_storage(storage) {
+        if (source.memory()) {
+            m_data = source.memory();
+            m_end = source.size();
+        } else {
+            if (qsizetype(m_storage.size()) != capacity)
+                m_storage = std::vector<Unit>(size_t(capacity));
+            m_data = m_storage.data();
+        }
+    }
+
+    qint64 begin() const { return m_begin; }
+    qint64 end() const { return m_end; }
+    bool contains(qint64 from, qint64 to) const { return from >= m_begin && to <= m_end; }
+    // True when the buffer reaches the document's end.
+    bool atEnd() const { return m_end >= m_source.size(); }
+    const Unit* data() const { return m_data; } // the unit at begin()
+    const Unit* at(qint64 position) const { return m_data + (position - m_begin); }
+
+    // Makes the buffer start at keepFrom, keeping what it holds from there
+    // on, and fills it up from the document.
+    void refill(qint64 keepFrom) {
+        if (m_source.memory())
+            return;
+        qsizetype kept = 0;
+        if (keepFrom >= m_begin && keepFrom < m_end) {
+            kept = qsizetype(m_end - keepFrom);
+            std::memmove(m_storage.data(), at(keepFrom), size_t(kept) * sizeof(Unit));
+        }
+        m_begin = keepFrom;
+        m_end = keepFrom + kept;
+        m_end += m_source.read(m_end, m_storage.data() + kept, m_capacity - kept);
+    }
+
+private:
+    const UnitSource<Unit>& m_source;
+    qsizetype m_capacity;
+    std::vector<Unit>& m_storage;
+    const Unit* m_data = nullptr;
+    qint64 m_begin = 0;
+    qint64 m_end = 0;
+};
+
+// Line bounds and line texts anywhere in the document: from the scan's buffer
+// where it holds them, else read back from the document into a buffer of its
+// own, which grows for one long line only as long as that line needs it.
+template <class Unit> class LineLookup {
+public:
+    static constexpr qsizetype Chunk = 64 * 1024;
+
+    LineLookup(const UnitSource<Unit>& source, const ScanBuffer<Unit>& buffer,
+               std::vector<Unit>& storage)
+        : m_source(source), m_buffer(buffer), m_own(storage) {}
+
+    qint64 documentEnd() const { return m_source.size(); }
+
+    // The carriage return of the first CR LF pair at or after from, or the
+    // document's end; or limit, when no pair starts before limit.
+    qint64 nextBreak(qint64 from, qint64 limit = -1) {
+        qint64 position = std::max<qint64>(from, 0);
+        while (true) {
+            const qint64 end = documentEnd();
+            if (limit >= 0 && position >= limit)
+                return limit;
+            if (position + 1 >= end)
+                return end;
+            const Unit* units = span(position, position + Chunk, false);
+            const qint64 spanEnd = m_spanEnd;
+            const qsizetype found = LineScan::nextBreak(units, qsizetype(spanEnd - position), 0);
+            if (position + found < spanEnd) {
+                const qint64 pair = position + found;
+                return limit >= 0 ? std::min(pair, limit) : pair;
+            }
+            if (spanEnd >= documentEnd())
+                return documentEnd();
+            position = spanEnd - 1; // a pair may start on the span's last unit
+        }
+    }
+
+    // The start of the line that holds position: just after the last CR LF
+    // pair that ends at or before it, or 0.
+    qint64 lineStart(qint64 position) {
+        qint64 to = position;
+        while (to > 0) {
+            const qint64 from = std::max<qint64>(0, to - Chunk);
+            const Unit* units = span(from, to, true);
+            const qsizetype found = LineScan::lineStart(units, qsizetype(to - from), 0);
+            if (found > 0)
+                return from + found;
+            if (from == 0)
+                return 0;
+            // A pair may straddle the span's start.
+            if (units[0] == Unit('\n') && unitAt(from - 1) == Unit('\r'))
+                return from + 1;
+            to = from;
+        }
+        return 0;
+    }
+
+    // The units from begin to end in one piece, valid until the next call.
+    const Unit* view(qint64 begin, qint64 end) { return span(begin, end, true); }
+
+private:
+    Unit unitAt(qint64 position) { return *span(position, position + 1, true); }
+
+    // The units from begin towards end (fewer at the document's end, and
+    // fewer from the scan's buffer unless whole), from the scan's buffer
+    // where it holds them; m_spanEnd tells where they end.
+    const Unit* span(qint64 begin, qint64 end, bool whole) {
+        end = std::min(end, documentEnd());
+        // A part from the scan's buffer must hold two units, so that a caller
+        // that steps on by all but the last unit moves on.
+        if (m_buffer.contains(begin, whole ? end : std::min(end, begin + 2))) {
+            m_spanEnd = std::min(end, m_buffer.end());
+            return m_buffer.at(begin);
+        }
+        const qsizetype count = qsizetype(std::max<qint64>(end - begin, 0));
+        // A buffer grown for one long line goes back to the usual size.
+        if (qsizetype(m_own.size()) > 4 * Chunk && count <= Chunk)
+            m_own = std::vector<Unit>(size_t(Chunk));
+        if (qsizetype(m_own.size()) < count)
+            m_own.resize(size_t(count));
+        m_spanEnd = begin + m_source.read(begin, m_own.data(), count);
+        return m_own.data();
+    }
+
+    const UnitSource<Unit>& m_source;
+    const ScanBuffer<Unit>& m_buffer;
+    std::vector<Unit>& m_own;
+    qint64 m_spanEnd = 0;
+};
+
+// What one scan is for.
+struct ScanRequest {
+    QStringView word;
+    bool matchCase = true;
+    ExtractState::ExtractionWindow window;
+    // The lines owned: those that start in [rangeBegin, rangeEnd).
+    qint64 rangeBegin = 0;
+    qint64 rangeEnd = -1; // -1: to the document's end
+    // Units the buffer holds at a time (a file; a memory document is used in
+    // place).
+    qsizetype bufferUnits = qsizetype(256) * 1024;
+    bool countLines = false;
+    std::stop_token stop;
+};
+
+// What the scan found out besides the blocks.
+struct ScanSummary {
+    qint64 linesOwned = 0; // counted when asked for
+};
+
+template <class Unit, class Emitter> class RangeScanner {
+public:
+    RangeScanner(const UnitSource<Unit>& source, const ScanRequest& request, Emitter& emitter,
+                 ScanStorage<Unit>& storage)
+        : m_source(source), m_request(request), m_emitter(emitter),
+          m_buffer(source, bufferCapacity(request), storage.buffer),
+          m_lookup(source, m_buffer, storage.lookup), m_finder(request.word, request.matchCase) {}
+
+    ScanSummary run();
+
+private:
+    static qsizetype bufferCapacity(const ScanRequest& request) {
+        // A long word still leaves room to search past its overlap.
+        return std::max<qsizetype>(request.bufferUnits, 4 * request.word.size() + 64);
+    }
+
+    qint64 rangeEnd() const {
+        return m_request.rangeEnd < 0 ? m_source.size() + 1 : m_request.rangeEnd;
+    }
+    qint64 firstOwnedLine();
+    void scanCompleteLines(qint64 from, qint64 to);
+    qint64 scanLongLine(qint64 lineBegin);
+    void emitBlock(qint64 lineBegin, qint64 lineEnd);
+    // The index of the line that starts at position, counting the pairs
+    // between the last counted position and it (in the buffer); NotCounted
+    // when lines are not counted.
+    qint64 lineIndexAt(qint64 position);
+    bool searchingWord() const { return !m_request.word.isEmpty(); }
+
+    const UnitSource<Unit>& m_source;
+    const ScanRequest& m_request;
+    Emitter& m_emitter;
+    ScanBuffer<Unit> m_buffer;
+    LineLookup<Unit> m_lookup;
+    WordFinder<Unit> m_finder;
+    qint64 m_countedTo = 0; // pairs before here are counted in m_linesBefore
+    qint64 m_linesBefore = 0;
+};
+
+template <class Unit, class Emitter> ScanSummary RangeScanner<Unit, Emitter>::run() {
+    ScanSummary summary;
+    if (searchingWord() && !m_finder.canMatch())
+        return summary;
+    qint64 cursor = firstOwnedLine();
+    m_countedTo = cursor;
+    // Some lines of history stay in the buffer, so that the lines above a
+    // match near a piece's start are at hand.
+    const qsizetype history = std::min<qsizetype>(4096, bufferCapacity(m_request) / 8);
+    while (cursor < m_source.size() && cursor < rangeEnd()) {
+        if (m_request.stop.stop_requested())
+            return summary;
+        m_buffer.refill(std::max(m_buffer.begin(), cursor - history));
+        if (!m_buffer.contains(cursor, cursor + 1))
+            m_buffer.refill(cursor);
+        if (cursor >= m_source.size())
+            break;
+        qint64 complete = m_buffer.end();
+        if (!m_buffer.atEnd()) {
+            const qsizetype lastLineStart =
+                LineScan::lineStart(m_buffer.data(), qsizetype(m_buffer.end() - m_buffer.begin()),
+                                    qsizetype(cursor - m_buffer.begin()));
+            complete = m_buffer.begin() + lastLineStart;
+        }
+        if (complete <= cursor) {
+            cursor = scanLongLine(cursor);
+            continue;
+        }
+        // Lines from the range's end on belong to the next range.
+        qint64 limit = complete;
+        if (limit > rangeEnd()) {
+            const qint64 pair = m_lookup.nextBreak(rangeEnd() - 2);
+            limit = std::min(limit, pair >= m_source.size() ? m_source.size() : pair + 2);
+        }
+        scanCompleteLines(cursor, limit);
+        cursor = limit;
+        if (limit < complete)
+            break;
+    }
+    summary.linesOwned = m_linesBefore;
+    return summary;
+}
+
+template <class Unit, class Emitter> qint64 RangeScanner<Unit, Emitter>::firstOwnedLine() {
+    const qint64 begin = m_request.rangeBegin;
+    if (begin <= 0)
+        return 0;
+    // The first pair whose next line starts inside the range.
+    const qint64 pair = m_lookup.nextBreak(begin - 2, rangeEnd() - 2);
+    return pair + 2 < rangeEnd() && pair < m_source.size() ? pair + 2 : m_source.size() + 1;
+}
+
+template <class Unit, class Emitter>
+void RangeScanner<Unit, Emitter>::scanCompleteLines(qint64 from, qint64 to) {
+    // Positions from here on are relative to the buffer's start.
+    const Unit* data = m_buffer.data();
+    const qint64 base = m_buffer.begin();
+    const qsizetype first = qsizetype(from - base);
+    const qsizetype end = qsizetype(to - base);
+    if (!searchingWord()) {
+        // The empty word: every non-empty line matches.
+        for (qsizetype begin = first; begin < end;) {
+            const qsizetype lineEnd = LineScan::nextBreak(data, end, begin);
+            if (lineEnd > begin)
+                emitBlock(base + begin, base + lineEnd);
+            begin = lineEnd + 2;
+        }
+    } else {
+        const qsizetype length = m_finder.length();
+        const qsizetype lastStart = end - length;
+        qsizetype position = first;
+        while (position <= lastStart) {
+            const qsizetype hit = m_finder.find(data, position, lastStart + 1);
+            if (hit < 0)
+                break;
+            // The hit counts only when no CR LF pair overlaps it: it may not
+            // start on the line feed of a pair nor reach into the next pair.
+            const bool startsOnPairLineFeed =
+                hit > first && data[hit - 1] == Unit('\r') && data[hit] == Unit('\n');
+            const qsizetype lineEnd =
+                startsOnPairLineFeed ? hit - 1 : LineScan::nextBreak(data, end, hit);
+            if (lineEnd >= hit + length)
+                emitBlock(base + LineScan::lineStart(data, hit, first), base + lineEnd);
+            // One block per line; a hit across a break rules out the rest of
+            // its line too, since every later start there reaches the same pair.
+            position = lineEnd + 2;
+        }
+    }
+    if (m_request.countLines)
+        lineIndexAt(to);
+}
+
+template <class Unit, class Emitter>
+qint64 RangeScanner<Unit, Emitter>::scanLongLine(qint64 lineBegin) {
+    // A line longer than the buffer: search it piece by piece, each piece
+    // overlapping the last by the word's length, until its end shows.
+    const qsizetype length = m_finder.length();
+    qint64 searchFrom = lineBegin;
+    while (true) {
+        if (m_request.stop.stop_requested())
+            return m_source.size() + 2;
+        m_buffer.refill(std::max(lineBegin, searchFrom - 1));
+        const Unit* data = m_buffer.data();
+        const qint64 base = m_buffer.begin();
+        const qsizetype from = qsizetype(searchFrom - base);
+        const qsizetype size = qsizetype(m_buffer.end() - base);
+        const qsizetype pair = LineScan::nextBreak(data, size, std::max<qsizetype>(from - 1, 0));
+        const bool ends = pair < size || m_buffer.atEnd();
+        // Starts tested now: those whose word ends before the line's end, or
+        // before the buffer's last unit, which may begin a pair.
+        const qsizetype startsEnd = ends ? pair - length + 1 : size - length;
+        const bool matches =
+            !searchingWord() || (startsEnd > from && m_finder.find(data, from, startsEnd) >= 0);
+        if (matches) {
+            const qint64 lineEnd = ends ? base + pair : m_lookup.nextBreak(base + from);
+            if (lineEnd > lineBegin)
+                emitBlock(lineBegin, lineEnd);
+            if (m_request.countLines && lineEnd < m_source.size()) {
+                m_linesBefore += 1;
+                m_countedTo = lineEnd + 2;
+            }
+            return lineEnd + 2;
+        }
+        if (ends) {
+            if (m_request.countLines && base + pair < m_source.size()) {
+                m_linesBefore += 1;
+                m_countedTo = base + pair + 2;
+            }
+            return base + pair + 2;
+        }
+        searchFrom = base + std::max(startsEnd, from);
+    }
+}
+
+template <class Unit, class Emitter>
+qint64 RangeScanner<Unit, Emitter>::lineIndexAt(qint64 position) {
+    if (!m_request.countLines)
+        return NotCounted;
+    if (position > m_countedTo) {
+        const qint64 from = std::max(m_countedTo, m_buffer.begin());
+        m_linesBefore += LineScan::countPairs(m_buffer.data(), qsizetype(from - m_buffer.begin()),
+                                              qsizetype(position - m_buffer.begin()));
+        m_countedTo = position;
+    }
+    return m_linesBefore;
+}
+
+template <class Unit, class Emitter>
+void RangeScanner<Unit, Emitter>::emitBlock(qint64 lineBegin, qint64 lineEnd) {
+    const qint64 first = m_request.window.first;
+    const qint64 last = m_request.window.last;
+    const qint64 index = lineIndexAt(lineBegin);
+    const auto lineIndex = [&](qint64 offset) {
+        return index == NotCounted ? NotCounted : index + offset;
+    };
+    const auto addLine = [&](qint64 begin, qint64 end, qint64 offset) {
+        m_emitter.addLine(m_lookup.view(begin, end), qsizetype(end - begin), lineIndex(offset));
+    };
+    m_emitter.beginBlock();
     if (first < 0 && first <= last) {
         // Walk back to the first line of the window that exists, then emit
         // forward up to the line above the match.
         qint64 linesAbove = 0;
-        qsizetype begin = lineBegin;
+        qint64 begin = lineBegin;
         while (linesAbove < -first && begin > 0) {
-            begin = lineStart(data, begin - 2);
+            begin = m_lookup.lineStart(begin - 2);
             ++linesAbove;
-            yieldPoint();
         }
         for (qint64 offset = -linesAbove; offset <= std::min<qint64>(last, -1); ++offset) {
-            const qsizetype end = nextBreak(data, size, begin);
+            const qint64 end = m_lookup.nextBreak(begin);
             if (end > begin)
-                sink.addLine(begin, end);
+                addLine(begin, end, offset);
             begin = end + 2;
         }
     }
     if (first <= 0 && last >= 0 && lineEnd > lineBegin)
-        sink.addLine(lineBegin, lineEnd);
-    // A line end short of the buffer's end is a CR LF pair: another line follows.
-    qsizetype end = lineEnd;
-    for (qint64 offset = 1; offset <= last && end < size; ++offset) {
-        const qsizetype begin = end + 2;
-        end = nextBreak(data, size, begin);
+        addLine(lineBegin, lineEnd, 0);
+    // A line end short of the document's end is a CR LF pair: another line
+    // follows.
+    qint64 end = lineEnd;
+    for (qint64 offset = 1; offset <= last && end < m_lookup.documentEnd(); ++offset) {
+        const qint64 begin = end + 2;
+        end = m_lookup.nextBreak(begin);
         if (offset >= first && end > begin)
-            sink.addLine(begin, end);
-        yieldPoint();
+            addLine(begin, end, offset);
     }
-    sink.endBlock();
-}
-
-// The empty word: every non-empty line matches.
-template <class Unit, class Sink>
-void scanEveryLine(const Unit* data, qsizetype size, ExtractState::ExtractionWindow window,
-                   Sink& sink) {
-    qsizetype begin = 0;
-    while (true) {
-        const qsizetype end = nextBreak(data, size, begin);
-        if (end > begin)
-            emitBlock(data, size, begin, end, window, sink);
-        yieldPoint();
-        if (end >= size)
-            return;
-        begin = end + 2;
-    }
-}
-
-template <class Unit, class Sink>
-void scanDocument(const Unit* data, qsizetype size, QStringView word, bool matchCase,
-                  ExtractState::ExtractionWindow window, Sink& sink) {
-    if (word.isEmpty()) {
-        scanEveryLine(data, size, window, sink);
-        return;
-    }
-    const WordFinder<Unit> finder(word, matchCase);
-    if (!finder.canMatch())
-        return;
-    const qsizetype length = finder.length();
-    const qsizetype lastStart = size - length;
-    qsizetype from = 0;
-    while (from <= lastStart) {
-        const qsizetype searchEnd = std::min(lastStart + 1, from + UnitsPerYield);
-        const qsizetype hit = finder.find(data, from, searchEnd);
-        yieldPoint();
-        if (hit < 0) {
-            from = searchEnd;
-            continue;
-        }
-        // The hit counts only when no CR LF pair overlaps it: it may not
-        // start on the line feed of a pair nor reach into the next pair.
-        const bool startsOnPairLineFeed = hit > 0 && data[hit - 1] == '\r' && data[hit] == '\n';
-        const qsizetype lineEnd = startsOnPairLineFeed ? hit - 1 : nextBreak(data, size, hit);
-        if (lineEnd >= hit + length)
-            emitBlock(data, size, lineStart(data, hit), lineEnd, window, sink);
-        // One block per line; a hit across a break rules out the rest of its
-        // line too, since every later start there reaches the same pair.
-        from = lineEnd + 2;
-    }
+    m_emitter.endBlock();
 }
 
 } // namespace textquarry::LineScan

@@ -33,12 +33,33 @@ RowStore::Chunk::~Chunk() {
     BulkMemory::release(m_bytes, m_capacity);
 }
 
-void RowStore::append(QStringView text) {
-    m_rows.push_back(place(text));
+// An origin packs into 64 bits: the source number in the top 24, the line in
+// the 40 below (lines beyond read as the largest).
+constexpr int LineBits = 40;
+constexpr quint64 LineMask = (quint64(1) << LineBits) - 1;
+constexpr quint64 NoSource = (quint64(1) << (64 - LineBits)) - 1;
+
+quint64 RowStore::pack(Origin origin) {
+    const quint64 source =
+        origin.source < 0 || quint64(origin.source) >= NoSource ? NoSource : quint64(origin.source);
+    const quint64 line = std::min<quint64>(quint64(std::max<qint64>(origin.line, 0)), LineMask);
+    return (source << LineBits) | line;
 }
 
-void RowStore::appendWindows1252(QByteArrayView text) {
+RowStore::Origin RowStore::origin(qsizetype row) const {
+    const quint64 packed = m_origins[static_cast<size_t>(row)];
+    const quint64 source = packed >> LineBits;
+    return {source == NoSource ? -1 : int(source), qint64(packed & LineMask)};
+}
+
+void RowStore::append(QStringView text, Origin origin) {
+    m_rows.push_back(place(text));
+    m_origins.push_back(pack(origin));
+}
+
+void RowStore::appendWindows1252(QByteArrayView text, Origin origin) {
     m_rows.push_back(placeBytes(text));
+    m_origins.push_back(pack(origin));
 }
 
 RowStore::StoredText RowStore::stored(qsizetype row) const {
@@ -94,6 +115,7 @@ void RowStore::setAllChecked(bool checked) {
 void RowStore::remove(qsizetype row) {
     releaseText(m_rows[static_cast<size_t>(row)]);
     m_rows.erase(m_rows.begin() + row);
+    m_origins.erase(m_origins.begin() + row);
     if (m_rows.empty())
         clear();
     else
@@ -102,6 +124,7 @@ void RowStore::remove(qsizetype row) {
 
 void RowStore::clear() {
     m_rows = decltype(m_rows)();
+    m_origins = decltype(m_origins)();
     m_chunks = std::vector<Chunk>();
     m_openChunk = 0;
     m_reservedBytes = 0;

@@ -14,7 +14,8 @@ namespace textquarry {
 // after another in large shared buffers, as Windows-1252 bytes when every
 // character of the row has one (most lines do) and as UTF-16 otherwise, and
 // each row keeps a 12-byte record of where its text lies, its length, its
-// check mark and whether it needs Unicode. Rows of 8-bit documents come in as
+// check mark and whether it needs Unicode, and 8 bytes of where it came from
+// (a source number and a line number). Rows of 8-bit documents come in as
 // their bytes and are kept as they are. Rows are counted from 0; callers
 // check the positions.
 class RowStore {
@@ -31,9 +32,19 @@ public:
         bool wide = false;
     };
 
+    // Where a row came from: a source number (-1 for none) and its 1-based
+    // line there (0 for none).
+    struct Origin {
+        int source = -1;
+        qint64 line = 0;
+    };
+
     qsizetype size() const { return static_cast<qsizetype>(m_rows.size()); }
-    void append(QStringView text);
-    void appendWindows1252(QByteArrayView text);
+    void append(QStringView text) { append(text, Origin()); }
+    void append(QStringView text, Origin origin);
+    void appendWindows1252(QByteArrayView text) { appendWindows1252(text, Origin()); }
+    void appendWindows1252(QByteArrayView text, Origin origin);
+    Origin origin(qsizetype row) const;
     QString text(qsizetype row) const;
     StoredText stored(qsizetype row) const;
     qsizetype length(qsizetype row) const;
@@ -86,7 +97,10 @@ private:
     void releaseText(const Row& row);
     void compactIfWasteful();
 
+    static quint64 pack(Origin origin);
+
     std::vector<Row, BulkAllocator<Row>> m_rows;
+    std::vector<quint64, BulkAllocator<quint64>> m_origins; // one per row
     std::vector<Chunk> m_chunks;
     quint32 m_openChunk = 0; // the chunk short texts are appended to
     qsizetype m_reservedBytes = 0;

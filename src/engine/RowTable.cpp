@@ -15,6 +15,26 @@ QString RowTable::columnHeader(int column) const {
     return m_headers.at(columnIndex(column));
 }
 
+void RowTable::beginDocument(const QString& path) {
+    const auto known = m_sourceNumbers.constFind(path);
+    if (known != m_sourceNumbers.constEnd()) {
+        m_currentSource = *known;
+        return;
+    }
+    m_currentSource = int(m_sources.size());
+    m_sources.append(path);
+    m_sourceNumbers.insert(path, m_currentSource);
+}
+
+QString RowTable::itemSourcePath(int position) const {
+    const int source = m_store.origin(rowIndex(position)).source;
+    return source < 0 ? QString() : m_sources.value(source);
+}
+
+qint64 RowTable::itemSourceLine(int position) const {
+    return m_store.origin(rowIndex(position)).line;
+}
+
 QString RowTable::itemText(int position) const {
     return m_store.text(rowIndex(position));
 }
@@ -101,6 +121,9 @@ void RowTable::removeItem(int position) {
 void RowTable::clear() {
     m_store.clear();
     m_subItems.clear();
+    m_sources.clear();
+    m_sourceNumbers.clear();
+    m_currentSource = -1;
 }
 
 qsizetype RowTable::rowIndex(int position) const {

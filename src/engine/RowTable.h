@@ -4,6 +4,7 @@
 #include "ReportList.h"
 #include "RowStore.h"
 
+#include <QHash>
 #include <QStringList>
 #include <map>
 
@@ -25,8 +26,21 @@ public:
 
     int itemCount() const override { return static_cast<int>(m_store.size()); }
     void appendItem(QStringView text) { m_store.append(text); }
-    void appendRow(QStringView row) override { appendItem(row); }
-    void appendWindows1252Row(QByteArrayView row) override { m_store.appendWindows1252(row); }
+
+    // Rows as a run adds them: each remembers the document it came from and
+    // its line there.
+    void beginDocument(const QString& path) override;
+    void appendRow(QStringView row, qint64 line) override {
+        m_store.append(row, {m_currentSource, line});
+    }
+    void appendWindows1252Row(QByteArrayView row, qint64 line) override {
+        m_store.appendWindows1252(row, {m_currentSource, line});
+    }
+    // The path of the document an item came from, "" for none; its 1-based
+    // line there, 0 for none (the empty row after a block, a row added by
+    // hand).
+    QString itemSourcePath(int position) const;
+    qint64 itemSourceLine(int position) const;
     QString itemText(int position) const;
     qsizetype itemLength(int position) const;
     void setItemText(int position, QStringView text);
@@ -59,6 +73,9 @@ private:
     QStringList m_headers;
     RowStore m_store;
     std::map<qsizetype, QStringList> m_subItems; // by row index, sub-item 1 first
+    QStringList m_sources;                       // the documents rows came from
+    QHash<QString, int> m_sourceNumbers;
+    int m_currentSource = -1;
 };
 
 } // namespace textquarry

@@ -21,8 +21,13 @@ void RowModel::appendItem(QStringView text) {
     queueAnnouncement();
 }
 
-void RowModel::appendWindows1252Row(QByteArrayView row) {
-    m_table.appendWindows1252Row(row);
+void RowModel::appendRow(QStringView row, qint64 line) {
+    m_table.appendRow(row, line);
+    queueAnnouncement();
+}
+
+void RowModel::appendWindows1252Row(QByteArrayView row, qint64 line) {
+    m_table.appendWindows1252Row(row, line);
     queueAnnouncement();
 }
 

@@ -30,8 +30,9 @@ public:
 
     void addColumn(const QString& header);
     void appendItem(QStringView text);
-    void appendRow(QStringView row) override { appendItem(row); }
-    void appendWindows1252Row(QByteArrayView row) override;
+    void beginDocument(const QString& path) override { m_table.beginDocument(path); }
+    void appendRow(QStringView row, qint64 line) override;
+    void appendWindows1252Row(QByteArrayView row, qint64 line) override;
     void setItemText(int position, const QString& text);
     void setSubItemText(int position, int subItem, const QString& text);
     void setItemChecked(int position, bool checked);

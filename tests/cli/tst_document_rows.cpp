@@ -15,7 +15,7 @@ namespace {
 // The rows the engine hands to any sink, encoded the plain way.
 class EncodingSink final : public ExtractState::RowSink {
 public:
-    void appendRow(QStringView row) override { m_bytes += row.toUtf8() + '\n'; }
+    void appendRow(QStringView row, qint64) override { m_bytes += row.toUtf8() + '\n'; }
     const QByteArray& bytes() const { return m_bytes; }
 
 private:

@@ -58,7 +58,7 @@ void TestUtf8RowWriter::encodesRows() {
     QVERIFY(device.open(QIODevice::WriteOnly));
     Utf8RowWriter writer(device, terminator, bufferSize);
     for (const QString& row : rows)
-        writer.appendRow(row);
+        writer.appendRow(row, 0);
     writer.finish();
     QCOMPARE(bytes, expected);
     QCOMPARE(writer.rowCount(), rows.size());
@@ -92,7 +92,7 @@ void TestUtf8RowWriter::longRowsCrossTheBuffer() {
         QString row;
         for (int i = r; row.size() < rowLength; ++i)
             row += characters.at(i % characters.size());
-        writer.appendRow(row);
+        writer.appendRow(row, 0);
         expected += row.toUtf8() + '\n';
     }
     writer.finish();
@@ -104,7 +104,7 @@ void TestUtf8RowWriter::refusedOutputThrows() {
     QBuffer device;
     QVERIFY(device.open(QIODevice::ReadOnly));
     Utf8RowWriter writer(device, '\n', 64);
-    writer.appendRow(QStringLiteral("row"));
+    writer.appendRow(QStringLiteral("row"), 0);
     QVERIFY_THROWS_EXCEPTION(OutputError, writer.finish());
 }
 

@@ -2,6 +2,7 @@
 #include "engine/Extractors.h"
 #include "engine/Failure.h"
 #include "engine/Windows1252.h"
+#include "support/RowList.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -9,17 +10,12 @@
 #include <QTest>
 
 using namespace textquarry;
+using textquarry::test::RowList;
 
 using namespace Qt::StringLiterals;
 using textquarry::Document;
 
 namespace {
-
-class RowList final : public ExtractState::RowSink {
-public:
-    void appendRow(QStringView row) override { rows.append(row.toString()); }
-    QStringList rows;
-};
 
 // The units as they are; a leading U+FFFE is not taken for a swapped mark.
 QString fromUnits(std::initializer_list<char16_t> units) {

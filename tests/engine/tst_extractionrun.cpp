@@ -48,7 +48,7 @@ public:
     QString linesAboveText() const override { return x; }
     QString linesBelowText() const override { return y; }
     ExtractState::RowSink& results() override { return *this; }
-    void appendRow(QStringView row) override {
+    void appendRow(QStringView row, qint64) override {
         rows << row.toString();
         if (onRow)
             onRow(rows.last());

@@ -1,11 +1,13 @@
 #include "engine/Extractors.h"
 #include "engine/ModeList.h"
 #include "support/ReferenceExtractor.h"
+#include "support/RowList.h"
 
 #include <QTest>
 #include <functional>
 
 using namespace textquarry;
+using textquarry::test::RowList;
 
 using namespace ExtractState;
 using namespace Qt::StringLiterals;
@@ -65,12 +67,6 @@ FixedExtractor extractorForCaption(const QString& caption) {
     }
     return {};
 }
-
-class RowList final : public RowSink {
-public:
-    void appendRow(QStringView row) override { rows.append(row.toString()); }
-    QStringList rows;
-};
 
 // The rows a run adds for these blocks: each line of a non-empty block, then
 // one empty row.

@@ -1,21 +1,17 @@
 #include "engine/Extractors.h"
 #include "engine/Windows1252.h"
 #include "support/ReferenceExtractor.h"
+#include "support/RowList.h"
 
 #include <QTest>
 
 using namespace textquarry;
+using textquarry::test::RowList;
 
 using namespace ExtractState;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RowList final : public RowSink {
-public:
-    void appendRow(QStringView row) override { rows.append(row.toString()); }
-    QStringList rows;
-};
 
 // The engine's rows for one document held as UTF-16 and, when every character
 // has a byte, as Windows-1252; the two must agree.

@@ -2,12 +2,14 @@
 #include "engine/ModeList.h"
 #include "engine/Windows1252.h"
 #include "support/ReferenceExtractor.h"
+#include "support/RowList.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 #include <limits>
 
 using namespace textquarry;
+using textquarry::test::RowList;
 
 using namespace ExtractState;
 using namespace Qt::StringLiterals;
@@ -34,12 +36,6 @@ const QList<std::pair<QString, QList<int>>>& fixedModeOffsets() {
     };
     return modes;
 }
-
-class RowList final : public RowSink {
-public:
-    void appendRow(QStringView row) override { rows.append(row.toString()); }
-    QStringList rows;
-};
 
 // Pieces of documents and words: letters in both cases, blanks, lone and
 // paired line breaks, letters outside ASCII whose lower case differs.

@@ -10,6 +10,7 @@
 #include "engine/Extractors.h"
 #include "engine/ModeList.h"
 #include "support/ReferenceExtractor.h"
+#include "support/RowList.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -19,12 +20,6 @@
 using namespace textquarry;
 
 namespace {
-
-class Rows : public ExtractState::RowSink {
-public:
-    void appendRow(QStringView row) override { rows << row.toString(); }
-    QStringList rows;
-};
 
 QList<int> offsets(ExtractState::ExtractionWindow window) {
     QList<int> list;
@@ -57,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         variable ? ExtractState::WindowAboveBelow(x, y)
                  : *ExtractState::FixedWindowForCaption(caption);
 
-    Rows engine;
+    test::RowList engine;
     ExtractState::ExtractRows(document, window, word, matchCase, engine);
 
     const QString text = document.text();

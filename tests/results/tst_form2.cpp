@@ -166,7 +166,7 @@ void Form2Test::backEmptiesTheListAndSwitchesWindows() {
     ScriptedScope scope;
     QWidget mainWindow;
     textquarry::ResultsWindowLink link(&mainWindow);
-    link.resultRows().appendRow(u"first run");
+    link.resultRows().appendRow(u"first run", 0);
     link.showResultsWindow();
     Form2& form = link.window();
     QVERIFY(form.isVisible());
@@ -176,7 +176,7 @@ void Form2Test::backEmptiesTheListAndSwitchesWindows() {
     QCOMPARE(form.ListView1->itemCount(), 0);
     QVERIFY(mainWindow.isVisible());
     QVERIFY(!form.isVisible());
-    link.resultRows().appendRow(u"second run");
+    link.resultRows().appendRow(u"second run", 0);
     QCOMPARE(form.ListView1->itemCount(), 1);
     QCOMPARE(form.ListView1->itemText(1), QStringLiteral("second run"));
     QVERIFY(errorLines(scope.platform()).isEmpty());

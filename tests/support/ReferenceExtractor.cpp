@@ -1,6 +1,7 @@
 #include "ReferenceExtractor.h"
 
 #include <QChar>
+#include <algorithm>
 
 namespace Reference {
 
@@ -110,6 +111,28 @@ QStringList rowsOf(const QStringList& blocks) {
     QStringList rows;
     for (const QString& block : blocks)
         rows += cutLines(block);
+    return rows;
+}
+
+QList<NumberedRow> numberedRows(const QString& text, qint64 first, qint64 last, const QString& word,
+                                bool matchCase) {
+    const QStringList lines = cutLines(text);
+    const qint64 lastIndex = lines.size() - 1;
+    QList<NumberedRow> rows;
+    for (qint64 i = 0; i <= lastIndex; ++i) {
+        if (!lineMatches(lines.at(i), word, matchCase))
+            continue;
+        bool blockHasLines = false;
+        // Only the positions inside the document can hold a line.
+        for (qint64 k = std::max(i + first, qint64(0)); k <= std::min(i + last, lastIndex); ++k) {
+            if (lines.at(k).isEmpty())
+                continue;
+            rows.append({lines.at(k), k + 1});
+            blockHasLines = true;
+        }
+        if (blockHasLines)
+            rows.append({QString(), 0});
+    }
     return rows;
 }
 

@@ -25,6 +25,18 @@ QStringList extractAboveBelow(const QString& text, qint32 x, qint32 y, const QSt
 // an empty block.
 QStringList rowsOf(const QStringList& blocks);
 
+// A row with the 1-based number of the line it holds in the document, 0 for
+// the empty row after a block.
+struct NumberedRow {
+    QString text;
+    qint64 line = 0;
+    friend bool operator==(const NumberedRow&, const NumberedRow&) = default;
+};
+// The rows of a run with their line numbers: the window of each matching
+// line is the offsets from first to last (the variable mode's -x to y).
+QList<NumberedRow> numberedRows(const QString& text, qint64 first, qint64 last, const QString& word,
+                                bool matchCase);
+
 // The twelve extractors by their described names: one block per matching
 // line, each line of a block followed by CR LF, "" for an empty block.
 using BlockList = QStringList;

@@ -1,0 +1,162 @@
+#include "FileSearch.h"
+
+#include "Failure.h"
+#include "LineScan.h"
+#include "RowEmitter.h"
+#include "UnitSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
+namespace textquarry {
+
+namespace {
+
+QString describe(const QString& problem, const QString& path) {
+    return QStringLiteral("%1: %2").arg(problem, QDir::toNativeSeparators(path));
+}
+
+// A character or block device: reading one whole never ends, or waits for
+// typing; Qt tells them from pipes by no test of its own.
+bool isDevice(const QString& path) {
+#if defined(Q_OS_UNIX)
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+template <class Unit>
+qint64 scan(const UnitSource<Unit>& source, qint64 begin, qint64 end, const SearchOptions& options,
+            const SearchBuffers& buffers, ScanStorage<Unit>& storage, const std::stop_token& stop,
+            ExtractState::RowSink& rows) {
+    LineScan::ScanRequest request;
+    request.word = options.word;
+    request.matchCase = options.matchCase;
+    request.window = options.window;
+    request.countLines = options.countLines;
+    request.rangeBegin = begin;
+    request.rangeEnd = end;
+    request.bufferUnits = std::max<qsizetype>(buffers.bufferBytes / qsizetype(sizeof(Unit)), 16);
+    request.stop = stop;
+    ExtractState::RowEmitter<Unit> emitter(rows, StretchFirstLine);
+    return LineScan::RangeScanner<Unit, ExtractState::RowEmitter<Unit>>(source, request, emitter,
+                                                                        storage)
+        .run()
+        .linesOwned;
+}
+
+template <class Unit>
+qint64 scanMemory(const Document& document, const SearchOptions& options, SearchBuffers& buffers,
+                  ScanStorage<Unit>& storage, const std::stop_token& stop,
+                  ExtractState::RowSink& rows) {
+    const auto* data = reinterpret_cast<const Unit*>(document.bytes().constData());
+    const UnitSource<Unit> source(data, document.size());
+    return scan(source, 0, -1, options, buffers, storage, stop, rows);
+}
+
+} // namespace
+
+FilePlan PlanFile(const QString& path, qint64 stretchBytes) {
+    FilePlan plan;
+    if (!FileExists(path))
+        return plan;
+    const QFileInfo info(path);
+    if (info.isDir())
+        throwFailure(describe(QStringLiteral("Is a folder"), path));
+    if (isDevice(path))
+        throwFailure(describe(QStringLiteral("Is a device, not a file"), path));
+    if (!info.isFile() || info.size() < 1) {
+        // A pipe, or an empty file: read whole, as the reader does.
+        plan.kind = FilePlan::Kind::Memory;
+        plan.memory = ReadDocument(path);
+        plan.encoding = plan.memory.encoding();
+        return plan;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throwFailure(describe(file.errorString(), path));
+    char first = 0;
+    if (ReadFileBytes(file, 0, &first, 1) < 1) {
+        // Emptied since it was measured.
+        plan.kind = FilePlan::Kind::Memory;
+        plan.memory = Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
+        return plan;
+    }
+    // Only the first byte decides; a mark of either byte order is kept.
+    const auto firstByte = static_cast<unsigned char>(first);
+    plan.kind = FilePlan::Kind::Seekable;
+    plan.encoding = firstByte == 0xFF || firstByte == 0xFE ? Document::Encoding::Utf16LE
+                                                           : Document::Encoding::Windows1252;
+    const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
+    plan.units = file.size() / unitBytes; // a final odd byte of UTF-16 is no character
+    plan.stretchUnits = std::max<qint64>(stretchBytes / unitBytes, 1);
+    plan.stretchCount =
+        int(std::max<qint64>((plan.units + plan.stretchUnits - 1) / plan.stretchUnits, 1));
+    return plan;
+}
+
+qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
+                     const SearchOptions& options, ExtractState::RowSink& rows,
+                     SearchBuffers& buffers, const std::stop_token& stop) {
+    const bool utf16 = plan.encoding == Document::Encoding::Utf16LE;
+    switch (plan.kind) {
+    case FilePlan::Kind::Missing:
+        return 0;
+    case FilePlan::Kind::Memory:
+        return utf16 ? scanMemory(plan.memory, options, buffers, buffers.units, stop, rows)
+                     : scanMemory(plan.memory, options, buffers, buffers.bytes, stop, rows);
+    case FilePlan::Kind::Seekable:
+        break;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throwFailure(describe(file.errorString(), path));
+    const qint64 begin = qint64(stretch) * plan.stretchUnits;
+    const qint64 end = stretch + 1 >= plan.stretchCount ? -1 : begin + plan.stretchUnits;
+    if (utf16) {
+        const UnitSource<char16_t> source(file, plan.units);
+        return scan(source, begin, end, options, buffers, buffers.units, stop, rows);
+    }
+    const UnitSource<char> source(file, plan.units);
+    return scan(source, begin, end, options, buffers, buffers.bytes, stop, rows);
+}
+
+void SearchFile(const QString& path, const SearchOptions& options, ExtractState::RowSink& rows,
+                SearchBuffers& buffers) {
+    // The stretches one after another, each numbering its rows from its own
+    // first line.
+    class Renumbered final : public ExtractState::RowSink {
+    public:
+        explicit Renumbered(ExtractState::RowSink& rows) : m_rows(rows) {}
+        void appendRow(QStringView row, qint64 line) override {
+            m_rows.appendRow(row, renumbered(line));
+        }
+        void appendWindows1252Row(QByteArrayView row, qint64 line) override {
+            m_rows.appendWindows1252Row(row, renumbered(line));
+        }
+        qint64 linesBefore = 0;
+
+    private:
+        qint64 renumbered(qint64 line) const {
+            return line > 0 ? line - StretchFirstLine + 1 + linesBefore : 0;
+        }
+        ExtractState::RowSink& m_rows;
+    };
+    const FilePlan plan = PlanFile(path, buffers.stretchBytes);
+    Renumbered renumbered(rows);
+    rows.beginDocument(path);
+    for (int stretch = 0; stretch < plan.stretchCount; ++stretch)
+        renumbered.linesBefore += SearchStretch(path, plan, stretch, options, renumbered, buffers);
+}
+
+} // namespace textquarry

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "DocumentReader.h"
+#include "Extractors.h"
+#include "ScanStorage.h"
+
+#include <QString>
+#include <stop_token>
+
+namespace textquarry {
+
+// What the files of a search are searched for.
+struct SearchOptions {
+    QString word;
+    bool matchCase = false;
+    ExtractState::ExtractionWindow window;
+    // Rows get their line numbers, at the cost of one more pass over the text.
+    bool countLines = false;
+
+    friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
+};
+
+// How a file is read, found out by opening it: not there, held whole in
+// memory (an empty file reads as the text "empty file"; a pipe cannot be read
+// back), or read on demand, in stretches that can be searched apart.
+struct FilePlan {
+    enum class Kind { Missing, Memory, Seekable };
+    Kind kind = Kind::Missing;
+    Document memory;
+    Document::Encoding encoding = Document::Encoding::Windows1252;
+    qint64 units = 0; // characters in a seekable file, as measured
+    qint64 stretchUnits = 0;
+    int stretchCount = 1;
+};
+
+// The memory one searching thread reuses from file to file.
+struct SearchBuffers {
+    static constexpr qsizetype DefaultBufferBytes = qsizetype(256) * 1024;
+    static constexpr qint64 DefaultStretchBytes = qint64(8) * 1024 * 1024;
+
+    qsizetype bufferBytes = DefaultBufferBytes; // read at a time
+    qint64 stretchBytes = DefaultStretchBytes;  // searched as one piece of work
+    ScanStorage<char> bytes;                    // for 8-bit files
+    ScanStorage<char16_t> units;                // for UTF-16 files
+};
+
+// Opens and measures a file. Throws Failure when it exists but cannot be
+// read, is a folder, or is a device.
+FilePlan PlanFile(const QString& path, qint64 stretchBytes);
+
+// The line number a stretch gives its own first line: the lines above it
+// (a window reaches back into earlier stretches) keep numbers above 0, which
+// stands for no line. The stretch's rows get their real numbers once the
+// lines before the stretch are counted.
+inline constexpr qint64 StretchFirstLine = qint64(1) << 40;
+
+// Searches the lines that start in one stretch of a planned file. The rows go
+// to the sink numbered from StretchFirstLine for the stretch's first line,
+// when lines are counted. Returns how many lines the stretch holds (when
+// counted). Stops early when asked to. Throws Failure when the file cannot be
+// read.
+qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
+                     const SearchOptions& options, ExtractState::RowSink& rows,
+                     SearchBuffers& buffers, const std::stop_token& stop = {});
+
+// A whole file on the calling thread, its rows numbered from its first line.
+void SearchFile(const QString& path, const SearchOptions& options, ExtractState::RowSink& rows,
+                SearchBuffers& buffers);
+
+} // namespace textquarry

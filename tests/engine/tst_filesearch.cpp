@@ -1,0 +1,145 @@
+// The streaming search against the plain reference: random documents written
+// to files and searched through tiny buffers and stretches, so that every
+// boundary case occurs (a line cut by a piece boundary, a CR LF pair or a
+// UTF-16 unit split between pieces, a match at the very start and end, lines
+// above a match that left the buffer), with the line number of every row.
+#include "engine/FileSearch.h"
+#include "engine/ModeList.h"
+#include "support/ReferenceExtractor.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <limits>
+
+using namespace textquarry;
+using Reference::NumberedRow;
+
+namespace {
+
+class NumberedRows final : public ExtractState::RowSink {
+public:
+    void appendRow(QStringView row, qint64 line) override { rows.append({row.toString(), line}); }
+    QList<NumberedRow> rows;
+};
+
+// Pieces of text that make the boundary cases likely.
+const QStringList Pieces = {
+    QStringLiteral("a"),      QStringLiteral("K"),
+    QStringLiteral("k"),      QStringLiteral(" "),
+    QStringLiteral("\r"),     QStringLiteral("\n"),
+    QStringLiteral("\r\n"),   QStringLiteral("\r\n"),
+    QStringLiteral("key"),    QStringLiteral("KeY"),
+    QStringLiteral("\u00e4"), QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")};
+
+QString randomText(QRandomGenerator& random, int maxPieces) {
+    QString text;
+    const int pieces = random.bounded(maxPieces + 1);
+    for (int index = 0; index < pieces; ++index)
+        text += Pieces.at(random.bounded(Pieces.size()));
+    return text;
+}
+
+qint64 randomCount(QRandomGenerator& random) {
+    switch (random.bounded(8)) {
+    case 0:
+        return std::numeric_limits<qint32>::max();
+    case 1:
+        return -random.bounded(3);
+    default:
+        return random.bounded(5);
+    }
+}
+
+// The file's bytes: UTF-16 little-endian behind its mark, or Latin-1 bytes
+// (the pieces all have one), which the reader decodes as Windows-1252.
+QByteArray fileBytes(const QString& text, bool utf16) {
+    if (!utf16)
+        return text.toLatin1();
+    const QString marked = QChar(0xFEFF) + text;
+    return QByteArray(reinterpret_cast<const char*>(marked.utf16()), marked.size() * 2);
+}
+
+} // namespace
+
+class TestFileSearch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsAndLinesMatchTheReference_data();
+    void rowsAndLinesMatchTheReference();
+};
+
+void TestFileSearch::rowsAndLinesMatchTheReference_data() {
+    QTest::addColumn<int>("bufferBytes");
+    QTest::addColumn<int>("stretchBytes");
+    QTest::addColumn<int>("maxPieces");
+    QTest::addColumn<int>("documents");
+    QTest::newRow("tiny buffer, tiny stretches") << 16 << 7 << 40 << 600;
+    QTest::newRow("tiny buffer, one stretch") << 24 << (1 << 30) << 60 << 400;
+    QTest::newRow("small buffer, small stretches") << 64 << 50 << 200 << 200;
+    QTest::newRow("usual buffer and stretch")
+        << int(SearchBuffers::DefaultBufferBytes) << int(SearchBuffers::DefaultStretchBytes) << 300
+        << 100;
+}
+
+void TestFileSearch::rowsAndLinesMatchTheReference() {
+    QFETCH(int, bufferBytes);
+    QFETCH(int, stretchBytes);
+    QFETCH(int, maxPieces);
+    QFETCH(int, documents);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("document.txt"));
+    QRandomGenerator random(quint32(bufferBytes * 31 + stretchBytes));
+    SearchBuffers buffers;
+    buffers.bufferBytes = bufferBytes;
+    buffers.stretchBytes = stretchBytes;
+    const QStringList words{QStringLiteral("key"),
+                            QStringLiteral("k"),
+                            QString(),
+                            QStringLiteral("\u00c4"),
+                            QStringLiteral("y\r"),
+                            QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")};
+    for (int round = 0; round < documents; ++round) {
+        const QString text = randomText(random, maxPieces);
+        const bool utf16 = random.bounded(2) == 1;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(fileBytes(text, utf16));
+        file.close();
+        SearchOptions options;
+        options.word = words.at(random.bounded(words.size()));
+        options.matchCase = random.bounded(2) == 1;
+        options.countLines = true;
+        const qint64 above = randomCount(random);
+        const qint64 below = randomCount(random);
+        options.window = ExtractState::WindowAboveBelow(qint32(above), qint32(below));
+
+        NumberedRows found;
+        if (qEnvironmentVariableIsSet("TRACE"))
+            qWarning().noquote() << "round" << round << "utf16" << utf16 << "word"
+                                 << options.word.toUtf8().toPercentEncoding() << "window"
+                                 << options.window.first << options.window.last << "text"
+                                 << text.toUtf8().toPercentEncoding();
+        SearchFile(path, options, found, buffers);
+
+        const QString read = ReadDocument(path).text();
+        const QList<NumberedRow> expected = Reference::numberedRows(
+            read, options.window.first, options.window.last, options.word, options.matchCase);
+        if (found.rows != expected) {
+            qWarning().noquote() << "round" << round << "utf16" << utf16 << "word"
+                                 << options.word.toUtf8().toPercentEncoding() << "window"
+                                 << options.window.first << options.window.last << "text"
+                                 << text.toUtf8().toPercentEncoding();
+            QCOMPARE(found.rows.size(), expected.size());
+            for (qsizetype i = 0; i < found.rows.size(); ++i) {
+                QCOMPARE(found.rows.at(i).text, expected.at(i).text);
+                QCOMPARE(found.rows.at(i).line, expected.at(i).line);
+            }
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFileSearch)
+#include "tst_filesearch.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Extractors.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace textquarry::test {
+
+// Collects the rows an extraction gives, with their line numbers.
+class RowList final : public ExtractState::RowSink {
+public:
+    void appendRow(QStringView row, qint64 line) override {
+        rows.append(row.toString());
+        lines.append(line);
+    }
+    QStringList rows;
+    QList<qint64> lines;
+};
+
+} // namespace textquarry::test
