@@ -85,8 +85,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                                    "padded columns) to FILE instead of printing "
                                                    "the rows."),
                                     QStringLiteral("FILE"));
-    for (const QCommandLineOption* option :
-         {&word, &matchCase, &mode, &above, &below, &listModes, &nullEnded, &extension, &output})
+    const QCommandLineOption jobs({QStringLiteral("j"), QStringLiteral("jobs")},
+                                  QStringLiteral("Search N files (or stretches of a large file) "
+                                                 "at once (default: one per core)."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    for (const QCommandLineOption* option : {&word, &matchCase, &mode, &above, &below, &listModes,
+                                             &nullEnded, &extension, &output, &jobs})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("paths"),
                                  QStringLiteral("Files and folders to search, in order."),
@@ -125,6 +129,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             QStringLiteral("-y needs a whole number, not \"%1\"").arg(parser.value(below)));
     options.linesAbove = *x;
     options.linesBelow = *y;
+    bool jobsOk = false;
+    options.jobs = parser.value(jobs).trimmed().toInt(&jobsOk);
+    if (!jobsOk || options.jobs < 0 || options.jobs > MostJobs)
+        return usageError(QStringLiteral("-j needs a number from 1 to %1, not \"%2\"")
+                              .arg(MostJobs)
+                              .arg(parser.value(jobs)));
     options.word = parser.value(word);
     options.matchCase = parser.isSet(matchCase);
     options.nullTerminated = parser.isSet(nullEnded);

@@ -14,6 +14,9 @@ enum ExitCode : int {
     ExitTrouble = 2,   // bad usage, or a file or the output could not be handled
 };
 
+// The most files searched at once that -j takes.
+inline constexpr int MostJobs = 256;
+
 // What to extract, from which files, and where the rows go.
 struct CliOptions {
     QString word;
@@ -22,6 +25,7 @@ struct CliOptions {
     qint32 linesAbove = 1;
     qint32 linesBelow = 1;
     bool nullTerminated = false;
+    int jobs = 0;       // files searched at once; 0 for one per core
     QString extension;  // empty: every file of a folder
     QString outputPath; // empty: rows go to standard output
     QStringList paths;

@@ -3,14 +3,15 @@
 #include "CliOptions.h"
 #include "InputFiles.h"
 #include "Utf8RowWriter.h"
-#include "engine/DocumentReader.h"
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
+#include "engine/ParallelSearch.h"
 #include "engine/ResultsFileWriter.h"
 #include "engine/RowTable.h"
 
 #include <QDir>
 #include <cstdio>
+#include <functional>
 
 namespace textquarry::cli {
 
@@ -40,32 +41,54 @@ QString DescribeFileFailure(const QString& path, const QString& description) {
     return description.contains(shown) ? description : shown + QStringLiteral(": ") + description;
 }
 
-// Reads every file the paths stand for, in order, and hands each document to
-// extract. Returns false when some path could not be read; the others are
-// still extracted.
-template <class Extract> bool ExtractFiles(const CliOptions& options, Extract&& extract) {
+// The files the paths stand for, in order; a path whose folder cannot be
+// walked is named on standard error.
+QStringList InputFiles(const CliOptions& options, bool& allHandled) {
     const QString pattern = FolderPattern(options);
-    bool allRead = true;
+    QStringList files;
     for (const QString& argument : options.paths) {
-        QStringList files;
         try {
-            files = InputFilesOf(argument, pattern);
+            files += InputFilesOf(argument, pattern);
         } catch (const Failure& failure) {
             PrintError(DescribeFileFailure(argument, failure.description()));
+            allHandled = false;
+        }
+    }
+    return files;
+}
+
+// Searches the files on worker threads and hands their rows to the sink in
+// order. A file that cannot be read is named on standard error; rows it gave
+// before it failed are taken back where rollBack can (a list), printed rows
+// stay printed. Returns false when some file could not be read.
+bool SearchFiles(const CliOptions& options, const QStringList& files, ExtractState::RowSink& rows,
+                 const std::function<void()>& markFileStart = {},
+                 const std::function<void()>& rollBack = {}) {
+    SearchOptions search;
+    search.word = options.word;
+    search.matchCase = options.matchCase;
+    search.window = WindowOf(options);
+    ParallelSearch searcher(options.jobs);
+    for (const QString& path : files)
+        searcher.add(path, search);
+    bool allRead = true;
+    qint64 linesBefore = 0;
+    while (const std::optional<SearchResult> result = searcher.next()) {
+        if (result->stretch == 0) {
+            rows.beginDocument(result->path);
+            linesBefore = 0;
+            if (markFileStart)
+                markFileStart();
+        }
+        if (result->failure) {
+            PrintError(DescribeFileFailure(result->path, *result->failure));
             allRead = false;
+            if (rollBack)
+                rollBack();
+            continue;
         }
-        for (const QString& path : files) {
-            try {
-                extract(ReadDocument(path));
-            } catch (const Failure& failure) {
-                PrintError(DescribeFileFailure(path, failure.description()));
-                allRead = false;
-            } catch (const std::bad_alloc&) {
-                PrintError(
-                    DescribeFileFailure(path, QStringLiteral("not enough memory to read it")));
-                allRead = false;
-            }
-        }
+        result->replayRows(rows, linesBefore);
+        linesBefore += result->linesOwned;
     }
     return allRead;
 }
@@ -86,25 +109,25 @@ void PrintError(const QString& message) {
 
 int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
     StandardErrorReporter reporter;
-    const ExtractState::ExtractionWindow window = WindowOf(options);
+    bool allHandled = true;
+    const QStringList files = InputFiles(options, allHandled);
 
     if (!options.outputPath.isEmpty()) {
         RowTable list({QStringLiteral("Results")});
-        const bool allRead = ExtractFiles(options, [&](const Document& document) {
-            ExtractState::ExtractRows(document, window, options.word, options.matchCase, list);
-        });
+        int rowsBeforeFile = 0;
+        allHandled &= SearchFiles(
+            options, files, list, [&] { rowsBeforeFile = list.itemCount(); },
+            [&] { list.removeItemsFrom(rowsBeforeFile + 1); });
         list.setAllChecked(true);
         Main::SaveListviewProperlySpaced(list, options.outputPath);
-        return ExitCodeFor(allRead && reporter.failures() == 0, list.itemCount());
+        return ExitCodeFor(allHandled && reporter.failures() == 0, list.itemCount());
     }
 
     Utf8RowWriter writer(standardOutput, options.nullTerminated ? '\0' : '\n');
     try {
-        const bool allRead = ExtractFiles(options, [&](const Document& document) {
-            ExtractState::ExtractRows(document, window, options.word, options.matchCase, writer);
-        });
+        allHandled &= SearchFiles(options, files, writer);
         writer.finish();
-        return ExitCodeFor(allRead && reporter.failures() == 0, writer.rowCount());
+        return ExitCodeFor(allHandled && reporter.failures() == 0, writer.rowCount());
     } catch (const OutputError& error) {
         PrintError(
             QStringLiteral("cannot write the rows: %1").arg(QString::fromStdString(error.what())));

@@ -122,6 +122,18 @@ void RowStore::remove(qsizetype row) {
         compactIfWasteful();
 }
 
+void RowStore::truncate(qsizetype count) {
+    if (count <= 0) {
+        clear();
+        return;
+    }
+    for (qsizetype row = count; row < size(); ++row)
+        releaseText(m_rows[static_cast<size_t>(row)]);
+    m_rows.resize(size_t(count));
+    m_origins.resize(size_t(count));
+    compactIfWasteful();
+}
+
 void RowStore::clear() {
     m_rows = decltype(m_rows)();
     m_origins = decltype(m_origins)();

@@ -56,6 +56,8 @@ public:
     void setChecked(qsizetype row, bool checked);
     void setAllChecked(bool checked);
     void remove(qsizetype row);
+    // Keeps the first count rows.
+    void truncate(qsizetype count);
     void clear();
 
     // Bytes held in text buffers, in use or not; for measurements.

@@ -118,6 +118,14 @@ void RowTable::removeItem(int position) {
     }
 }
 
+void RowTable::removeItemsFrom(int position) {
+    if (position == itemCount() + 1)
+        return;
+    const qsizetype row = rowIndex(position);
+    m_store.truncate(row);
+    m_subItems.erase(m_subItems.lower_bound(row), m_subItems.end());
+}
+
 void RowTable::clear() {
     m_store.clear();
     m_subItems.clear();

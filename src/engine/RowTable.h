@@ -58,6 +58,9 @@ public:
     void setRangeChecked(int first, int last, bool checked);
 
     void removeItem(int position);
+    // Removes the item at position and every one after it; a position just
+    // past the last item removes nothing.
+    void removeItemsFrom(int position);
     void clear();
 
     // Bytes held for the rows' texts; for measurements.

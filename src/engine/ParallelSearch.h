@@ -1,0 +1,68 @@
+#pragma once
+
+#include "FileSearch.h"
+#include "RowBatch.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace textquarry {
+
+// One stretch of a file as the search hands it back.
+struct SearchResult {
+    qint64 file = 0; // the number add() gave the file
+    QString path;
+    SearchOptions options;
+    int stretch = 0;
+    int stretchCount = 1; // how many stretches the file has
+    // The rows, numbered from StretchFirstLine for the stretch's first line
+    // when lines are counted, and how many lines the stretch holds.
+    RowBatch rows;
+    qint64 linesOwned = 0;
+    // Why the file could not be read; no stretch of it follows this one.
+    std::optional<QString> failure;
+
+    bool lastOfFile() const { return failure || stretch + 1 >= stretchCount; }
+    // Hands the rows on, numbered as lines of the whole file: linesBefore
+    // lines lie in the file's earlier stretches.
+    void replayRows(ExtractState::RowSink& sink, qint64 linesBefore) const {
+        rows.replay(sink, 1 + linesBefore - StretchFirstLine);
+    }
+};
+
+// Searches files on worker threads: several files at once, and large files
+// in stretches at once, a few pieces of work ahead of the caller. The results
+// come back in the order the files were added, each file's stretches in
+// order, so rows reach their list or output in the order of the file list.
+class ParallelSearch {
+public:
+    // workers: how many threads search; 0 for one per core.
+    explicit ParallelSearch(int workers = 0, const SearchBuffers& settings = {});
+    ~ParallelSearch();
+    ParallelSearch(const ParallelSearch&) = delete;
+    ParallelSearch& operator=(const ParallelSearch&) = delete;
+
+    static int defaultWorkers();
+
+    // Adds a file to search after the ones added before; returns its number.
+    qint64 add(const QString& path, const SearchOptions& options);
+
+    // The next stretch in order, waiting for it: none once every file added
+    // has been handed back. While it waits, whileWaiting runs every few
+    // milliseconds (it may throw, to give up waiting).
+    std::optional<SearchResult> next(const std::function<void()>& whileWaiting = {});
+
+    // Forgets every file not handed back yet; the work on them stops.
+    void dropPending();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace textquarry
