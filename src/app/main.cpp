@@ -2,6 +2,7 @@
 
 #include "engine/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
+#include "engine/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/ProgramIcon.h"
 #include "results/ResultsWindowLink.h"
@@ -21,7 +22,11 @@ int main(int argc, char* argv[]) {
     Form1 mainWindow;
     ResultsWindowLink results(&mainWindow);
     mainWindow.setResultsWindow(&results);
-    mainWindow.Form_Load();
+    // The start-up picture's pause lets events run; a program ended meanwhile
+    // shows no window.
+    runUntilProgramEnds([&] { mainWindow.Form_Load(); });
+    if (programEnding())
+        return 0;
     mainWindow.show();
     const int status = QApplication::exec();
     FailureReporter::install(nullptr);

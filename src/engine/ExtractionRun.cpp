@@ -1,10 +1,10 @@
 #include "ExtractionRun.h"
 
 #include "Conversions.h"
-#include "DocumentReader.h"
 #include "Failure.h"
 #include "GuardedProcedure.h"
 #include "ModeList.h"
+#include "RunSearch.h"
 #include "YieldPoint.h"
 
 #include <array>
@@ -58,8 +58,8 @@ double progressPercent(int file, int count) {
     return double(file) / double(count) * 100.0;
 }
 
-// Runs the extractor the caption names on one document.
-void extractFile(GuardedProcedure& proc, RunView& view, const Document& document, bool matchCase) {
+// Runs the extractor the caption names on the file reached last.
+void extractFile(GuardedProcedure& proc, RunView& view, RunSearch& search, bool matchCase) {
     GuardedRowSink sink(proc, view);
     const QStringList& captions = ExtractState::ModeCaptions();
     for (const ModeTest& mode : RunModeOrder) {
@@ -75,7 +75,12 @@ void extractFile(GuardedProcedure& proc, RunView& view, const Document& document
             } else {
                 window = *ExtractState::FixedWindowForCaption(caption);
             }
-            ExtractState::ExtractRows(document, window, view.searchWord(), matchCase, sink);
+            SearchOptions options;
+            options.word = view.searchWord();
+            options.matchCase = matchCase;
+            options.window = window;
+            options.countLines = true;
+            search.deliver(options, sink);
         });
         return;
     }
@@ -92,6 +97,7 @@ void RunExtraction(RunView& view, FailureReporter& reporter) {
     }
 
     const long long fileTotal = proc.loopCount(104, [&] { return view.fileCount(); });
+    RunSearch search(view);
     for (int f = 1; f <= fileTotal; ++f) {
         proc.step(106, yieldPoint);
         proc.step(108, [&] { view.setProgressValue(progressPercent(f, view.fileCount())); });
@@ -103,11 +109,11 @@ void RunExtraction(RunView& view, FailureReporter& reporter) {
         proc.step(112, [&] { view.setBusyPointer(true); });
 
         // A file whose path or text cannot be had contributes nothing; nothing
-        // of an earlier file is carried over.
+        // of an earlier file is carried over. The file is read and searched on
+        // worker threads, a few files ahead of the run.
         QString path;
-        Document document;
         proc.step(114, [&] { path = view.filePath(f); });
-        proc.step(120, [&] { document = ReadDocument(path); });
+        proc.step(120, [&] { search.reach(f, path); });
 
         bool matchCase = true;
         if (proc.test(122, [&] { return !view.matchCase(); }))
@@ -115,7 +121,7 @@ void RunExtraction(RunView& view, FailureReporter& reporter) {
         else
             proc.step(126, [&] { matchCase = true; });
 
-        extractFile(proc, view, document, matchCase);
+        extractFile(proc, view, search, matchCase);
     }
 
     proc.step(188, [&] { view.showResultsWindow(); });

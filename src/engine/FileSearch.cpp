@@ -109,6 +109,8 @@ qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
                      const SearchOptions& options, ExtractState::RowSink& rows,
                      SearchBuffers& buffers, const std::stop_token& stop) {
     const bool utf16 = plan.encoding == Document::Encoding::Utf16LE;
+    if (options.openOnly)
+        return 0;
     switch (plan.kind) {
     case FilePlan::Kind::Missing:
         return 0;

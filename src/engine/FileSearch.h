@@ -16,6 +16,8 @@ struct SearchOptions {
     ExtractState::ExtractionWindow window;
     // Rows get their line numbers, at the cost of one more pass over the text.
     bool countLines = false;
+    // The files are only opened and measured, not searched.
+    bool openOnly = false;
 
     friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };

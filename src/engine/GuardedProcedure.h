@@ -1,5 +1,7 @@
 #pragma once
 
+#include "YieldPoint.h"
+
 #include <QString>
 #include <exception>
 #include <utility>
@@ -76,6 +78,8 @@ private:
         m_line = line;
         try {
             return std::forward<Body>(body)();
+        } catch (const ProgramEnding&) {
+            throw; // the program is ending: no report, nothing more
         } catch (...) {
             reportCurrentException();
             return onFailure;

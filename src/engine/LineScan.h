@@ -98,6 +98,8 @@ private:
 // own, which grows for one long line only as long as that line needs it.
 template <class Unit> class LineLookup {
 public:
+    // Reads from the document start small (lines are short) and grow.
+    static constexpr qsizetype FirstChunk = 1024;
     static constexpr qsizetype Chunk = 64 * 1024;
 
     LineLookup(const UnitSource<Unit>& source, const ScanBuffer<Unit>& buffer,
@@ -110,13 +112,14 @@ public:
     // document's end; or limit, when no pair starts before limit.
     qint64 nextBreak(qint64 from, qint64 limit = -1) {
         qint64 position = std::max<qint64>(from, 0);
+        qsizetype chunk = FirstChunk;
         while (true) {
             const qint64 end = documentEnd();
             if (limit >= 0 && position >= limit)
                 return limit;
             if (position + 1 >= end)
                 return end;
-            const Unit* units = span(position, position + Chunk, false);
+            const Unit* units = span(position, position + chunk, false);
             const qint64 spanEnd = m_spanEnd;
             const qsizetype found = LineScan::nextBreak(units, qsizetype(spanEnd - position), 0);
             if (position + found < spanEnd) {
@@ -126,6 +129,7 @@ public:
             if (spanEnd >= documentEnd())
                 return documentEnd();
             position = spanEnd - 1; // a pair may start on the span's last unit
+            chunk = std::min(2 * chunk, Chunk);
         }
     }
 
@@ -133,8 +137,12 @@ public:
     // pair that ends at or before it, or 0.
     qint64 lineStart(qint64 position) {
         qint64 to = position;
+        qsizetype chunk = FirstChunk;
         while (to > 0) {
-            const qint64 from = std::max<qint64>(0, to - Chunk);
+            qint64 from = std::max<qint64>(0, to - chunk);
+            // What the scan's buffer holds of the stretch is taken from there.
+            if (to - 2 >= m_buffer.begin() && to <= m_buffer.end())
+                from = std::max(from, m_buffer.begin());
             const Unit* units = span(from, to, true);
             const qsizetype found = LineScan::lineStart(units, qsizetype(to - from), 0);
             if (found > 0)
@@ -145,6 +153,7 @@ public:
             if (units[0] == Unit('\n') && unitAt(from - 1) == Unit('\r'))
                 return from + 1;
             to = from;
+            chunk = std::min(2 * chunk, Chunk);
         }
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "YieldPoint.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +21,7 @@ namespace {
 constexpr auto TickInterval = std::chrono::milliseconds(12);
 
 std::atomic<bool> g_everyCall = false;
+std::atomic<bool> g_ending = false;
 
 // Raises the due flag every tick, so that the fast path of a yield point never
 // has to read the clock.
@@ -50,18 +52,40 @@ void ensureTickerRunning() {
 namespace detail {
 
 void yieldSlowPath() {
-    const bool everyCall = g_everyCall.load(std::memory_order_relaxed);
-    if (!everyCall)
-        g_yieldDue.store(false, std::memory_order_relaxed);
+    QCoreApplication* const application = QCoreApplication::instance();
     // Without an application there are no events to run and nothing to tick
     // for: the flag stays clear and later yield points cost one load.
-    if (!QCoreApplication::instance())
+    if (!application) {
+        g_yieldDue.store(false, std::memory_order_relaxed);
         return;
+    }
+    if (QThread::currentThread() != application->thread())
+        return;
+    if (g_ending.load())
+        throw ProgramEnding();
+    if (!g_everyCall.load(std::memory_order_relaxed))
+        g_yieldDue.store(false, std::memory_order_relaxed);
     ensureTickerRunning();
     QCoreApplication::processEvents();
+    if (g_ending.load())
+        throw ProgramEnding();
 }
 
 } // namespace detail
+
+void requestProgramEnd() {
+    g_ending.store(true);
+    // The next yield point takes the slow path and throws.
+    detail::g_yieldDue.store(true, std::memory_order_relaxed);
+}
+
+bool programEnding() {
+    return g_ending.load();
+}
+
+void cancelProgramEnd() {
+    g_ending.store(false);
+}
 
 void setYieldEveryCall(bool everyCall) {
     g_everyCall.store(everyCall, std::memory_order_relaxed);

@@ -10,9 +10,31 @@ extern std::atomic<bool> g_yieldDue;
 void yieldSlowPath();
 } // namespace detail
 
+// Thrown by a yield point once the program is ending: long work unwinds from
+// its next yield, past every guard, without a report.
+struct ProgramEnding {};
+
+// The program is ending (a window was closed): from now on every yield point
+// throws ProgramEnding.
+void requestProgramEnd();
+bool programEnding();
+// Tests: a program that goes on after all.
+void cancelProgramEnd();
+
+// Runs work that may yield; the end of the program stops it quietly. Event
+// handlers that start long work run it through here, so that nothing is
+// thrown back into the event loop.
+template <class Work> void runUntilProgramEnds(Work&& work) {
+    try {
+        work();
+    } catch (const ProgramEnding&) {
+    }
+}
+
 // Lets pending user-interface events run, at most about every 12 ms. Long
 // work calls this at every point where the user may act (per line, per file,
-// per row, per directory entry); the fast path is one relaxed load.
+// per row, per directory entry); the fast path is one relaxed load. Only the
+// thread of the user interface yields; elsewhere it does nothing.
 inline void yieldPoint() {
     if (detail::g_yieldDue.load(std::memory_order_relaxed)) [[unlikely]]
         detail::yieldSlowPath();

@@ -5,6 +5,7 @@
 #include "engine/ExtractionRun.h"
 #include "engine/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
+#include "engine/YieldPoint.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
@@ -149,12 +150,17 @@ void Form1::applyTabOrder() {
 }
 
 void Form1::connectHandlers() {
-    connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
-    connect(PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
-    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
-    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
-    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
-    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    // Each command runs until it ends or the program does.
+    const auto command = [this](QPushButton* button, void (Form1::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runUntilProgramEnds([this, handler] { (this->*handler)(); }); });
+    };
+    command(PushButton4, &Form1::PushButton4_Click);
+    command(PushButton6, &Form1::PushButton6_Click);
+    command(PushButton1, &Form1::PushButton1_Click);
+    command(PushButton7, &Form1::PushButton7_Click);
+    command(PushButton8, &Form1::PushButton8_Click);
+    command(PushButton3, &Form1::PushButton3_Click);
 
     // A change made by the program fires these as a change by the user does.
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
@@ -224,8 +230,11 @@ void Form1::PushButton3_Click() {
 }
 
 // Closing the main window ends the program, with every other window.
+// Closing the main window ends the program at once: long work stops at its
+// next yield, and the event loop ends.
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
+    requestProgramEnd();
     QApplication::quit();
 }
 

@@ -2,6 +2,7 @@
 // and moving rows inside it with the mouse to set the order of a run.
 #include "Form1.h"
 #include "engine/FolderWalk.h"
+#include "engine/YieldPoint.h"
 #include "services/ListView.h"
 #include "services/Platform.h"
 #include "services/PointerShape.h"
@@ -66,7 +67,7 @@ bool Form1::handleFileListMouseAndDrops(QEvent* event) {
         if (paths.isEmpty())
             return true;
         drop->acceptProposedAction();
-        ListView1_OLEDragDrop(paths);
+        runUntilProgramEnds([&] { ListView1_OLEDragDrop(paths); });
         return true;
     }
     case QEvent::MouseButtonPress:

@@ -5,6 +5,7 @@
 #include "engine/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
 #include "engine/ResultsFileWriter.h"
+#include "engine/YieldPoint.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
@@ -98,9 +99,14 @@ void Form2::buildControls() {
     setTabOrder(Text1, PushButton7);
     PushButton6->setFocus();
 
-    connect(PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
-    connect(PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
-    connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+    // Each command runs until it ends or the program does.
+    const auto command = [this](QPushButton* button, void (Form2::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runUntilProgramEnds([this, handler] { (this->*handler)(); }); });
+    };
+    command(PushButton6, &Form2::PushButton6_Click);
+    command(PushButton7, &Form2::PushButton7_Click);
+    command(PushButton8, &Form2::PushButton8_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
 }
 
@@ -213,6 +219,7 @@ void Form2::PushButton8_Click() {
 // Closing the results window ends the program, the hidden main window too.
 void Form2::closeEvent(QCloseEvent* event) {
     event->accept();
+    requestProgramEnd();
     QApplication::quit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "engine/ProductIdentity.h"
+#include "engine/YieldPoint.h"
 
 #include <QtGlobal>
 #include <exception>
@@ -31,6 +32,9 @@ void ReportFailure(const QString& procedure, int line, const QString& descriptio
 
 void DialogFailureReporter::reportFailure(const QString& procedure, int line,
                                           const QString& description) {
+    // Once a window is closed the program is ending: no box holds it up.
+    if (programEnding())
+        return;
     ReportFailure(procedure, line, description);
 }
 
