@@ -1,5 +1,6 @@
 // Writes the benchmark corpus: log-like CRLF text files in Windows-1252 and
-// UTF-16 LE, the search word "Zorvan" placed on chosen lines in mixed case.
+// UTF-16 LE, the search word "Zorvan" placed on chosen lines in mixed case,
+// single files from 50 MB to 2 GB and a tree of 20,000 files.
 // The same seed always gives the same bytes.
 //
 //   tq_corpus_gen OUTDIR [SEED] [SCALE]
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,6 +223,23 @@ void writeUtf16(const std::string& path, std::uint64_t bytes, std::uint64_t seed
     }
 }
 
+// A tree of log files in folders, as a project's or a server's logs lie: the
+// word on about 3 % of lines, the files of different sizes around the mean.
+void writeTree(const std::string& root, int files, int folders, std::uint64_t bytes,
+               std::uint64_t seed) {
+    Random random(seed);
+    const std::uint64_t mean = bytes / std::uint64_t(std::max(files, 1));
+    for (int index = 0; index < files; ++index) {
+        const int folder = index % folders;
+        // Two levels: a few top folders, each with its share of the others.
+        const std::string path =
+            root + "/area" + std::to_string(folder % 10) + "/part" + std::to_string(folder) + "/";
+        std::filesystem::create_directories(path);
+        const std::uint64_t size = mean / 2 + random.below(std::uint32_t(mean));
+        writeLog(path + "log" + std::to_string(index) + ".txt", size, seed + 1000 + index, 300, 0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -238,5 +257,9 @@ int main(int argc, char* argv[]) {
     writeLog(folder + "/log-3pct.txt", size(200), seed, 300, 0);
     writeLog(folder + "/log-100.txt", size(200), seed + 1, 0, 100);
     writeUtf16(folder + "/journal-utf16.txt", size(50), seed + 2);
+    writeLog(folder + "/log-50.txt", size(50), seed + 3, 300, 0);
+    writeTree(folder + "/tree", std::max(1, int(20000 * scale)), std::max(1, int(500 * scale)),
+              size(247), seed + 4);
+    writeLog(folder + "/log-2g.txt", size(2000), seed + 5, 300, 0);
     return 0;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Times textquarry-cli against ripgrep and GNU grep on the generated corpus, in
-# the same run, warm cache, output to a file; prints median ms, ratios and
-# peak memory.
+# Times textquarry-cli against ripgrep (with and without memory maps) and GNU
+# grep on the generated corpus, in the same run, warm cache, output to a file;
+# prints median ms, ratios and peak memory.
 #   bench/run.sh            every case
 #   RUNS=5 bench/run.sh     fewer timed runs per command (default 10)
 #   SCALE=0.1 bench/run.sh  a smaller corpus (kept apart in bench/corpus/scale-0.1)
+#   CASES="single tree" bench/run.sh   only some groups: single tree big output
 # Environment: BUILD_DIR (default build-release), SEED (default 20240611).
 set -euo pipefail
 
@@ -14,6 +15,7 @@ build_dir=${BUILD_DIR:-$repo/build-release}
 runs=${RUNS:-10}
 seed=${SEED:-20240611}
 scale=${SCALE:-1}
+cases=${CASES:-single tree big output}
 corpus=$here/corpus
 [ "$scale" != 1 ] && corpus=$here/corpus/scale-$scale
 results=$here/results
@@ -29,10 +31,11 @@ fi
 cmake --build "$build_dir" --target textquarry-cli tq_corpus_gen -j 2
 cli=$build_dir/bin/textquarry-cli
 
-files=(log-3pct.txt log-100.txt journal-utf16.txt)
+files=(log-3pct.txt log-100.txt journal-utf16.txt log-50.txt log-2g.txt tree)
 have_corpus=1
-for f in "${files[@]}"; do [ -s "$corpus/$f" ] || have_corpus=0; done
+for f in "${files[@]}"; do [ -e "$corpus/$f" ] || have_corpus=0; done
 if [ $have_corpus = 0 ]; then
+    rm -rf "$corpus/tree"
     mkdir -p "$corpus"
     echo "Generating the corpus in $corpus (seed $seed, scale $scale)"
     "$build_dir/bin/tq_corpus_gen" "$corpus" "$seed" "$scale"
@@ -42,28 +45,20 @@ mkdir -p "$results"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 out=$results/out.txt
 table=$results/table.tsv
-printf 'case\ttool\tmedian_ms\tcpu_ms\tx_rg\tx_grep\tpeak_mb\tinput_mb\toutput_lines\n' >"$table"
+printf 'case\ttool\tmedian_ms\tcpu_ms\tx_best_rg\tx_grep\tpeak_mb\tinput_mb\toutput_lines\n' >"$table"
 : >"$results/hyperfine.log"
 
-# One case: file, mode, -B, -A, match case (1/0).
-run_case() {
-    local file=$1 mode=$2 before=$3 after=$4 match_case=$5
-    local path=$corpus/$file
-    local case_flag="" fold_flag="-i" label
-    if [ "$match_case" = 1 ]; then case_flag=-c; fold_flag=""; fi
-    label="$file mode $mode $([ "$match_case" = 1 ] && echo case || echo nocase)"
-    local context="-B$before"
-    [ "$after" -gt 0 ] && context="$context -A$after"
-
-    local -a names=(textquarry-cli rg) commands=(
-        "'$cli' -m $mode -w $word $case_flag '$path' > '$out'"
-        "rg -F $fold_flag $context $word '$path' > '$out'")
-    # GNU grep reads bytes only: no sense on UTF-16 text.
-    if [[ $file != *utf16* ]]; then
-        names+=(grep)
-        commands+=("LC_ALL=C grep -F $fold_flag $context $word '$path' > '$out'")
-    fi
-
+# One case: a label, the input (for its size), then name=command pairs. The
+# first command is ours; rg* and grep commands give the ratios.
+compare() {
+    local label=$1 input=$2
+    shift 2
+    local -a names=() commands=()
+    local pair
+    for pair in "$@"; do
+        names+=("${pair%%=*}")
+        commands+=("${pair#*=}")
+    done
     local json=$results/case.json
     hyperfine --style none --warmup 2 --runs "$runs" -i --export-json "$json" \
         "${commands[@]}" >/dev/null 2>>"$results/hyperfine.log"
@@ -74,33 +69,84 @@ run_case() {
     for i in "${!commands[@]}"; do
         peaks+=("$(/usr/bin/time -v sh -c "${commands[$i]}" 2>&1 >/dev/null |
             awk -F: '/Maximum resident set size/ {printf "%.1f", $2/1024}')")
-        lines+=("$(wc -l <"$out")")
+        lines+=("$( [ -f "$out" ] && wc -l <"$out" || echo 0)")
     done
-    python3 - "$json" "$label" "$path" "${names[*]}" "${peaks[*]}" "${lines[*]}" >>"$table" <<'PY'
-import json, os, sys
+    local megabytes
+    megabytes=$(du -sb "$input" | awk '{printf "%.1f", $1 / 1e6}')
+    python3 - "$json" "$label" "$megabytes" "${names[*]}" "${peaks[*]}" "${lines[*]}" >>"$table" <<'PY'
+import json, sys
 results = json.load(open(sys.argv[1]))["results"]
-label, path = sys.argv[2], sys.argv[3]
+label, megabytes = sys.argv[2], sys.argv[3]
 names, peaks, lines = (a.split() for a in sys.argv[4:7])
 medians = [r["median"] * 1000 for r in results]
-def ratio(i, j):
-    return "%.2f" % (medians[i] / medians[j]) if j < len(medians) else "-"
+best_rg = min((m for n, m in zip(names, medians) if n.startswith("rg")), default=None)
+grep = next((m for n, m in zip(names, medians) if n == "grep"), None)
 for i, r in enumerate(results):
     cpu = (r["user"] + r["system"]) * 1000
-    print("\t".join([label, names[i], "%.1f" % medians[i], "%.1f" % cpu, ratio(i, 1),
-                     ratio(i, 2), peaks[i], "%.1f" % (os.path.getsize(path) / 1e6), lines[i]]))
+    x_rg = "%.2f" % (medians[i] / best_rg) if best_rg else "-"
+    x_grep = "%.2f" % (medians[i] / grep) if grep else "-"
+    print("\t".join([label, names[i], "%.1f" % medians[i], "%.1f" % cpu, x_rg, x_grep,
+                     peaks[i], megabytes, lines[i]]))
 PY
 }
 
-for file in "${files[@]}"; do
-    for match_case in 1 0; do
-        run_case "$file" 3 2 0 "$match_case"
-        run_case "$file" 8 3 1 "$match_case"
-    done
+# A search of one file or tree by every tool: mode, -B, -A, match case (1/0).
+search_case() {
+    local input=$1 mode=$2 before=$3 after=$4 match_case=$5 extra_label=${6:-}
+    local path=$corpus/$input
+    local case_flag="" fold_flag="-i" label
+    if [ "$match_case" = 1 ]; then case_flag=-c; fold_flag=""; fi
+    label="$input mode $mode $([ "$match_case" = 1 ] && echo case || echo nocase)$extra_label"
+    local context="-B$before"
+    [ "$after" -gt 0 ] && context="$context -A$after"
+    local -a pairs=(
+        "textquarry-cli='$cli' -m $mode -w $word $case_flag '$path' > '$out'"
+        "rg=rg -F $fold_flag $context $word '$path' > '$out'"
+        "rg--no-mmap=rg --no-mmap -F $fold_flag $context $word '$path' > '$out'")
+    # GNU grep reads bytes only: no sense on UTF-16 text.
+    if [[ $input != *utf16* ]]; then
+        local recursive=""
+        [ -d "$path" ] && recursive=-r
+        pairs+=("grep=LC_ALL=C grep $recursive -F $fold_flag $context $word '$path' > '$out'")
+    fi
+    compare "$label" "$path" "${pairs[@]}"
+}
+
+for group in $cases; do
+    case $group in
+    single)
+        for input in log-3pct.txt log-100.txt journal-utf16.txt; do
+            for match_case in 1 0; do
+                search_case "$input" 3 2 0 "$match_case"
+                search_case "$input" 8 3 1 "$match_case"
+            done
+        done
+        ;;
+    tree)
+        search_case tree 3 2 0 0
+        search_case tree 3 2 0 1
+        ;;
+    big)
+        search_case log-2g.txt 3 2 0 0
+        search_case log-2g.txt 3 2 0 1
+        ;;
+    output)
+        # The results file (-o) against printing the same rows.
+        results_file=$results/results.txt
+        compare "log-3pct.txt -o vs print" "$corpus/log-3pct.txt" \
+            "textquarry-cli-o='$cli' -m 3 -w $word -o '$results_file' '$corpus/log-3pct.txt'" \
+            "textquarry-cli-print='$cli' -m 3 -w $word '$corpus/log-3pct.txt' > '$out'"
+        compare "log-50.txt every line -o vs print" "$corpus/log-50.txt" \
+            "textquarry-cli-o='$cli' -m 1 -o '$results_file' '$corpus/log-50.txt'" \
+            "textquarry-cli-print='$cli' -m 1 '$corpus/log-50.txt' > '$out'"
+        ;;
+    esac
 done
 
 echo
 echo "median_ms: median wall time; cpu_ms: mean user + system time, which other load on"
-echo "the machine disturbs less; x_rg, x_grep: median against rg's and grep's medians."
+echo "the machine disturbs less; x_best_rg, x_grep: median against the faster of rg and"
+echo "rg --no-mmap, and against grep."
 echo "Load average before the run: $load_before"
 python3 - "$table" <<'PY'
 import sys

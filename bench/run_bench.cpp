@@ -3,9 +3,10 @@
 // events, then times saving the rows. With --save-rows N it times saving N
 // ticked rows of about 40 characters instead.
 //
-//     run_bench FILE [--word W] [--mode N] [--match-case] [--no-save] [--again]
+//     run_bench FILE|FOLDER [--word W] [--mode N] [--match-case] [--no-save] [--again]
 //     run_bench --save-rows 2000000
 
+#include "engine/FolderWalk.h"
 #include "engine/ResultsFileWriter.h"
 #include "mainwindow/Form1.h"
 #include "results/Form2.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -126,7 +128,12 @@ int main(int argc, char* argv[]) {
     form.Form_Load();
     form.show();
     QApplication::processEvents();
-    form.ListView1->appendItem(args.at(1));
+    // A folder brings its whole tree, as a dropped folder does.
+    const QStringList files = QFileInfo(args.at(1)).isDir()
+                                  ? AddFolder::TreeFiles(args.at(1), QStringLiteral("*.*"))
+                                  : QStringList{args.at(1)};
+    for (const QString& file : files)
+        form.ListView1->appendItem(file);
     form.Text1->setText(option("--word", QStringLiteral("Zorvan")));
     form.Combo1->setCurrentIndex(option("--mode", QStringLiteral("3")).toInt());
     form.Check1->setChecked(args.contains(QStringLiteral("--match-case")));

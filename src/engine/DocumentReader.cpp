@@ -100,8 +100,9 @@ Document ReadDocument(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir())
         throw Failure(describe(QStringLiteral("Is a folder"), path));
-    const qint64 size = info.size();
-    if (size < 1)
+    // A pipe reports no size; it is read to its end.
+    const qint64 size = info.isFile() ? info.size() : 0;
+    if (info.isFile() && size < 1)
         return Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
 
     QFile file(path);

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
@@ -32,6 +35,29 @@ bool isDevice(const QString& path) {
 #else
     Q_UNUSED(path);
     return false;
+#endif
+}
+
+// Why a path that does not read as existing cannot be read, when it is not
+// simply missing: a loop of links, a name too long, a folder on the way that
+// may not be entered. None for a missing file, which reads as empty text.
+std::optional<QString> whyNotThere(const QString& path) {
+#if defined(Q_OS_UNIX)
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (name.contains('\0') || ::stat(name.constData(), &info) == 0)
+        return std::nullopt;
+    switch (errno) {
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EACCES:
+        return QString::fromLocal8Bit(std::strerror(errno));
+    default:
+        return std::nullopt;
+    }
+#else
+    Q_UNUSED(path);
+    return std::nullopt;
 #endif
 }
 
@@ -68,8 +94,11 @@ qint64 scanMemory(const Document& document, const SearchOptions& options, Search
 
 FilePlan PlanFile(const QString& path, qint64 stretchBytes) {
     FilePlan plan;
-    if (!FileExists(path))
+    if (!FileExists(path)) {
+        if (const std::optional<QString> problem = whyNotThere(path))
+            throwFailure(describe(*problem, path));
         return plan;
+    }
     const QFileInfo info(path);
     if (info.isDir())
         throwFailure(describe(QStringLiteral("Is a folder"), path));

@@ -3,6 +3,7 @@
 // boundary case occurs (a line cut by a piece boundary, a CR LF pair or a
 // UTF-16 unit split between pieces, a match at the very start and end, lines
 // above a match that left the buffer), with the line number of every row.
+#include "engine/Failure.h"
 #include "engine/FileSearch.h"
 #include "engine/ModeList.h"
 #include "support/ReferenceExtractor.h"
@@ -69,6 +70,8 @@ class TestFileSearch : public QObject {
 private Q_SLOTS:
     void rowsAndLinesMatchTheReference_data();
     void rowsAndLinesMatchTheReference();
+    void fileChangedAfterItWasMeasured_data();
+    void fileChangedAfterItWasMeasured();
 };
 
 void TestFileSearch::rowsAndLinesMatchTheReference_data() {
@@ -139,6 +142,60 @@ void TestFileSearch::rowsAndLinesMatchTheReference() {
             }
         }
     }
+}
+
+void TestFileSearch::fileChangedAfterItWasMeasured_data() {
+    QTest::addColumn<qint64>("keptBytes"); // -1: the file is removed
+    QTest::addColumn<int>("rows");
+    // Ten lines are left: the match on line 6 with its two lines above.
+    QTest::newRow("shrunk to a third") << qint64(110) << 4;
+    QTest::newRow("emptied") << qint64(0) << 0;
+    QTest::newRow("removed") << qint64(-1) << -1;
+}
+
+void TestFileSearch::fileChangedAfterItWasMeasured() {
+    QFETCH(qint64, keptBytes);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("changing.txt"));
+    // Thirty lines of eleven bytes, every tenth of them with the word.
+    QByteArray text;
+    for (int line = 0; line < 30; ++line)
+        text += line % 10 == 5 ? QByteArray("Zorvan ..\r\n") : QByteArray("plain ...\r\n");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    SearchBuffers buffers;
+    buffers.bufferBytes = 16;
+    buffers.stretchBytes = 40;
+    const FilePlan plan = PlanFile(path, buffers.stretchBytes);
+    QVERIFY(plan.stretchCount > 4);
+    if (keptBytes < 0)
+        QVERIFY(QFile::remove(path));
+    else
+        QVERIFY(QFile::resize(path, keptBytes));
+
+    SearchOptions options;
+    options.word = QStringLiteral("Zorvan");
+    options.matchCase = true;
+    options.window = ExtractState::Window::LineAnd2Above;
+    NumberedRows found;
+    int failures = 0;
+    for (int stretch = 0; stretch < plan.stretchCount; ++stretch) {
+        try {
+            SearchStretch(path, plan, stretch, options, found, buffers);
+        } catch (const Failure&) {
+            ++failures;
+        }
+    }
+    if (rows < 0) {
+        QCOMPARE(failures, plan.stretchCount);
+        return;
+    }
+    QCOMPARE(failures, 0);
+    QCOMPARE(found.rows.size(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestFileSearch)
