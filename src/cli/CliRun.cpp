@@ -10,8 +10,10 @@
 #include "engine/RowTable.h"
 
 #include <QDir>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace textquarry::cli {
 
@@ -41,27 +43,13 @@ QString DescribeFileFailure(const QString& path, const QString& description) {
     return description.contains(shown) ? description : shown + QStringLiteral(": ") + description;
 }
 
-// The files the paths stand for, in order; a path whose folder cannot be
-// walked is named on standard error.
-QStringList InputFiles(const CliOptions& options, bool& allHandled) {
-    const QString pattern = FolderPattern(options);
-    QStringList files;
-    for (const QString& argument : options.paths) {
-        try {
-            files += InputFilesOf(argument, pattern);
-        } catch (const Failure& failure) {
-            PrintError(DescribeFileFailure(argument, failure.description()));
-            allHandled = false;
-        }
-    }
-    return files;
-}
-
-// Searches the files on worker threads and hands their rows to the sink in
-// order. A file that cannot be read is named on standard error; rows it gave
-// before it failed are taken back where rollBack can (a list), printed rows
-// stay printed. Returns false when some file could not be read.
-bool SearchFiles(const CliOptions& options, const QStringList& files, ExtractState::RowSink& rows,
+// Searches the files the paths stand for on worker threads, walking folders
+// on a thread of their own meanwhile, and hands their rows to the sink in
+// order. A path that cannot be walked or a file that cannot be read is named
+// on standard error; rows a file gave before it failed are taken back where
+// rollBack can (a list), printed rows stay printed. Returns false when
+// something could not be read.
+bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows,
                  const std::function<void()>& markFileStart = {},
                  const std::function<void()>& rollBack = {}) {
     SearchOptions search;
@@ -69,28 +57,53 @@ bool SearchFiles(const CliOptions& options, const QStringList& files, ExtractSta
     search.matchCase = options.matchCase;
     search.window = WindowOf(options);
     ParallelSearch searcher(options.jobs);
-    for (const QString& path : files)
-        searcher.add(path, search);
+    searcher.beginAdding();
+    std::atomic<bool> allWalked = true;
+    std::thread walker([&] {
+        const QString pattern = FolderPattern(options);
+        for (const QString& argument : options.paths) {
+            try {
+                ForEachInputFile(argument, pattern,
+                                 [&](const QString& path) { searcher.add(path, search); });
+            } catch (const Failure& failure) {
+                PrintError(DescribeFileFailure(argument, failure.description()));
+                allWalked = false;
+            } catch (const std::exception& exception) {
+                PrintError(DescribeFileFailure(argument, QString::fromUtf8(exception.what())));
+                allWalked = false;
+            }
+        }
+        searcher.endAdding();
+    });
     bool allRead = true;
     qint64 linesBefore = 0;
-    while (const std::optional<SearchResult> result = searcher.next()) {
-        if (result->stretch == 0) {
-            rows.beginDocument(result->path);
-            linesBefore = 0;
-            if (markFileStart)
-                markFileStart();
+    try {
+        while (const std::optional<SearchResult> result = searcher.next()) {
+            if (result->stretch == 0) {
+                rows.beginDocument(result->path);
+                linesBefore = 0;
+                if (markFileStart)
+                    markFileStart();
+            }
+            if (result->failure) {
+                PrintError(DescribeFileFailure(result->path, *result->failure));
+                allRead = false;
+                if (rollBack)
+                    rollBack();
+                continue;
+            }
+            result->replayRows(rows, linesBefore);
+            linesBefore += result->linesOwned;
         }
-        if (result->failure) {
-            PrintError(DescribeFileFailure(result->path, *result->failure));
-            allRead = false;
-            if (rollBack)
-                rollBack();
-            continue;
-        }
-        result->replayRows(rows, linesBefore);
-        linesBefore += result->linesOwned;
+    } catch (...) {
+        // The output failed: the walk stops adding and ends before the
+        // search goes.
+        searcher.dropPending();
+        walker.join();
+        throw;
     }
-    return allRead;
+    walker.join();
+    return allRead && allWalked;
 }
 
 int ExitCodeFor(bool allHandled, qint64 rows) {
@@ -110,13 +123,12 @@ void PrintError(const QString& message) {
 int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
     StandardErrorReporter reporter;
     bool allHandled = true;
-    const QStringList files = InputFiles(options, allHandled);
 
     if (!options.outputPath.isEmpty()) {
         RowTable list({QStringLiteral("Results")});
         int rowsBeforeFile = 0;
         allHandled &= SearchFiles(
-            options, files, list, [&] { rowsBeforeFile = list.itemCount(); },
+            options, list, [&] { rowsBeforeFile = list.itemCount(); },
             [&] { list.removeItemsFrom(rowsBeforeFile + 1); });
         list.setAllChecked(true);
         Main::SaveListviewProperlySpaced(list, options.outputPath);
@@ -125,7 +137,7 @@ int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
 
     Utf8RowWriter writer(standardOutput, options.nullTerminated ? '\0' : '\n');
     try {
-        allHandled &= SearchFiles(options, files, writer);
+        allHandled &= SearchFiles(options, writer);
         writer.finish();
         return ExitCodeFor(allHandled && reporter.failures() == 0, writer.rowCount());
     } catch (const OutputError& error) {

@@ -2,19 +2,11 @@
 
 #include "Failure.h"
 #include "LineScan.h"
+#include "ReadableFile.h"
 #include "RowEmitter.h"
 #include "UnitSource.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-#include <optional>
-
-#if defined(Q_OS_UNIX)
-#include <sys/stat.h>
-#endif
 
 namespace textquarry {
 
@@ -22,43 +14,6 @@ namespace {
 
 QString describe(const QString& problem, const QString& path) {
     return QStringLiteral("%1: %2").arg(problem, QDir::toNativeSeparators(path));
-}
-
-// A character or block device: reading one whole never ends, or waits for
-// typing; Qt tells them from pipes by no test of its own.
-bool isDevice(const QString& path) {
-#if defined(Q_OS_UNIX)
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
-}
-
-// Why a path that does not read as existing cannot be read, when it is not
-// simply missing: a loop of links, a name too long, a folder on the way that
-// may not be entered. None for a missing file, which reads as empty text.
-std::optional<QString> whyNotThere(const QString& path) {
-#if defined(Q_OS_UNIX)
-    struct stat info {};
-    const QByteArray name = QFile::encodeName(path);
-    if (name.contains('\0') || ::stat(name.constData(), &info) == 0)
-        return std::nullopt;
-    switch (errno) {
-    case ELOOP:
-    case ENAMETOOLONG:
-    case EACCES:
-        return QString::fromLocal8Bit(std::strerror(errno));
-    default:
-        return std::nullopt;
-    }
-#else
-    Q_UNUSED(path);
-    return std::nullopt;
-#endif
 }
 
 template <class Unit>
@@ -92,31 +47,30 @@ qint64 scanMemory(const Document& document, const SearchOptions& options, Search
 
 } // namespace
 
-FilePlan PlanFile(const QString& path, qint64 stretchBytes) {
+FilePlan PlanFile(const QString& path, qint64 stretchBytes, ReadableFile& file) {
     FilePlan plan;
-    if (!FileExists(path)) {
-        if (const std::optional<QString> problem = whyNotThere(path))
-            throwFailure(describe(*problem, path));
+    const OpenedFile opened = file.openForReading(path);
+    switch (opened.kind) {
+    case OpenedFile::Kind::Missing:
         return plan;
-    }
-    const QFileInfo info(path);
-    if (info.isDir())
+    case OpenedFile::Kind::Unreadable:
+        throwFailure(describe(opened.problem, path));
+    case OpenedFile::Kind::Folder:
         throwFailure(describe(QStringLiteral("Is a folder"), path));
-    if (isDevice(path))
+    case OpenedFile::Kind::Device:
         throwFailure(describe(QStringLiteral("Is a device, not a file"), path));
-    if (!info.isFile() || info.size() < 1) {
-        // A pipe, or an empty file: read whole, as the reader does.
+    case OpenedFile::Kind::Stream:
+        // A pipe cannot be read back: it is read whole, as the reader does.
         plan.kind = FilePlan::Kind::Memory;
         plan.memory = ReadDocument(path);
         plan.encoding = plan.memory.encoding();
         return plan;
+    case OpenedFile::Kind::Regular:
+        break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throwFailure(describe(file.errorString(), path));
     char first = 0;
-    if (ReadFileBytes(file, 0, &first, 1) < 1) {
-        // Emptied since it was measured.
+    if (opened.size < 1 || file.read(0, &first, 1) < 1) {
+        // An empty file reads as the text "empty file".
         plan.kind = FilePlan::Kind::Memory;
         plan.memory = Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
         return plan;
@@ -127,16 +81,21 @@ FilePlan PlanFile(const QString& path, qint64 stretchBytes) {
     plan.encoding = firstByte == 0xFF || firstByte == 0xFE ? Document::Encoding::Utf16LE
                                                            : Document::Encoding::Windows1252;
     const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
-    plan.units = file.size() / unitBytes; // a final odd byte of UTF-16 is no character
+    plan.units = opened.size / unitBytes; // a final odd byte of UTF-16 is no character
     plan.stretchUnits = std::max<qint64>(stretchBytes / unitBytes, 1);
     plan.stretchCount =
         int(std::max<qint64>((plan.units + plan.stretchUnits - 1) / plan.stretchUnits, 1));
     return plan;
 }
 
+FilePlan PlanFile(const QString& path, qint64 stretchBytes) {
+    ReadableFile file;
+    return PlanFile(path, stretchBytes, file);
+}
+
 qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
                      const SearchOptions& options, ExtractState::RowSink& rows,
-                     SearchBuffers& buffers, const std::stop_token& stop) {
+                     SearchBuffers& buffers, const std::stop_token& stop, ReadableFile* openFile) {
     const bool utf16 = plan.encoding == Document::Encoding::Utf16LE;
     if (options.openOnly)
         return 0;
@@ -149,9 +108,10 @@ qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
     case FilePlan::Kind::Seekable:
         break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throwFailure(describe(file.errorString(), path));
+    ReadableFile ownFile;
+    ReadableFile& file = openFile && openFile->isOpen() ? *openFile : ownFile;
+    if (!file.isOpen())
+        file.open(path);
     const qint64 begin = qint64(stretch) * plan.stretchUnits;
     const qint64 end = stretch + 1 >= plan.stretchCount ? -1 : begin + plan.stretchUnits;
     if (utf16) {
@@ -183,7 +143,8 @@ void SearchFile(const QString& path, const SearchOptions& options, ExtractState:
         }
         ExtractState::RowSink& m_rows;
     };
-    const FilePlan plan = PlanFile(path, buffers.stretchBytes);
+    ReadableFile file;
+    const FilePlan plan = PlanFile(path, buffers.stretchBytes, file);
     Renumbered renumbered(rows);
     rows.beginDocument(path);
     for (int stretch = 0; stretch < plan.stretchCount; ++stretch)

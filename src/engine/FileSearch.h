@@ -2,6 +2,7 @@
 
 #include "DocumentReader.h"
 #include "Extractors.h"
+#include "ReadableFile.h"
 #include "ScanStorage.h"
 
 #include <QString>
@@ -46,8 +47,10 @@ struct SearchBuffers {
     ScanStorage<char16_t> units;                // for UTF-16 files
 };
 
-// Opens and measures a file. Throws Failure when it exists but cannot be
-// read, is a folder, or is a device.
+// Opens and measures a file; a file that is read on demand is left open in
+// `file`, for the search of its first stretch. Throws Failure when it exists
+// but cannot be read, is a folder, or is a device.
+FilePlan PlanFile(const QString& path, qint64 stretchBytes, ReadableFile& file);
 FilePlan PlanFile(const QString& path, qint64 stretchBytes);
 
 // The line number a stretch gives its own first line: the lines above it
@@ -61,9 +64,11 @@ inline constexpr qint64 StretchFirstLine = qint64(1) << 40;
 // when lines are counted. Returns how many lines the stretch holds (when
 // counted). Stops early when asked to. Throws Failure when the file cannot be
 // read.
+// The file may come open from PlanFile; else it is opened here.
 qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
                      const SearchOptions& options, ExtractState::RowSink& rows,
-                     SearchBuffers& buffers, const std::stop_token& stop = {});
+                     SearchBuffers& buffers, const std::stop_token& stop = {},
+                     ReadableFile* openFile = nullptr);
 
 // A whole file on the calling thread, its rows numbered from its first line.
 void SearchFile(const QString& path, const SearchOptions& options, ExtractState::RowSink& rows,

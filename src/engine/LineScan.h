@@ -217,7 +217,8 @@ public:
                  ScanStorage<Unit>& storage)
         : m_source(source), m_request(request), m_emitter(emitter),
           m_buffer(source, bufferCapacity(request), storage.buffer),
-          m_lookup(source, m_buffer, storage.lookup), m_finder(request.word, request.matchCase) {}
+          m_lookup(source, m_buffer, storage.lookup),
+          m_finder(storage.finder(request.word, request.matchCase)) {}
 
     ScanSummary run();
 
@@ -245,7 +246,7 @@ private:
     Emitter& m_emitter;
     ScanBuffer<Unit> m_buffer;
     LineLookup<Unit> m_lookup;
-    WordFinder<Unit> m_finder;
+    const WordFinder<Unit>& m_finder;
     qint64 m_countedTo = 0; // pairs before here are counted in m_linesBefore
     qint64 m_linesBefore = 0;
 };

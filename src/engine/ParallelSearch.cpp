@@ -3,6 +3,7 @@
 #include "Failure.h"
 
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,6 +25,11 @@ constexpr auto ClosingPatience = 200ms;
 // Finished results not handed back yet hold at most about this much text;
 // beyond it the workers wait, except for the one the caller waits for.
 constexpr qsizetype HeldTextBudget = qsizetype(64) * 1024 * 1024;
+// Pieces of work from the front of the queue a worker may start.
+constexpr qsizetype Lookahead = 256;
+// Files not opened yet are taken a few at a time: most are small, and taking
+// them one by one would cost more in handing over than in searching.
+constexpr qsizetype FilesTakenTogether = 16;
 
 // One piece of work: a stretch of a file.
 struct Slot {
@@ -46,33 +52,47 @@ struct ParallelSearch::Shared {
     SearchBuffers settings;
     qint64 nextFile = 0;
     qsizetype heldText = 0;
-    int lookahead = 1; // slots from the front a worker may start
     int liveWorkers = 0;
     bool closing = false;
+    bool adding = false; // more files may come
 
-    std::shared_ptr<Slot> takeWork();
+    using Batch = std::vector<std::shared_ptr<Slot>>;
+    Batch takeWork();
     void run();
     void work(Slot& slot, SearchBuffers& buffers);
-    void finish(const std::shared_ptr<Slot>& slot);
+    void finish(const Batch& batch);
+    void addStretches(const std::shared_ptr<Slot>& first);
 };
 
-std::shared_ptr<Slot> ParallelSearch::Shared::takeWork() {
+ParallelSearch::Shared::Batch ParallelSearch::Shared::takeWork() {
     std::unique_lock lock(mutex);
     while (true) {
         if (closing)
-            return nullptr;
-        const qsizetype reach = std::min<qsizetype>(qsizetype(queue.size()), lookahead);
+            return {};
+        Batch batch;
+        const qsizetype reach = std::min<qsizetype>(qsizetype(queue.size()), Lookahead);
         for (qsizetype index = 0; index < reach; ++index) {
             const std::shared_ptr<Slot>& slot = queue[size_t(index)];
-            if (slot->state != Slot::State::Waiting)
-                continue;
+            if (slot->state != Slot::State::Waiting) {
+                if (batch.empty())
+                    continue;
+                break; // a batch is a run of neighbours
+            }
             // The slot the caller waits for always goes; others wait while
             // much text is held already.
             if (index > 0 && heldText > HeldTextBudget)
                 break;
+            // A stretch of a large file is work enough on its own.
+            const bool unopened = !slot->plan;
+            if (!batch.empty() && !unopened)
+                break;
             slot->state = Slot::State::Running;
-            return slot;
+            batch.push_back(slot);
+            if (!unopened || qsizetype(batch.size()) == FilesTakenTogether)
+                break;
         }
+        if (!batch.empty())
+            return batch;
         workToDo.wait(lock);
     }
 }
@@ -81,9 +101,10 @@ void ParallelSearch::Shared::run() {
     SearchBuffers buffers;
     buffers.bufferBytes = settings.bufferBytes;
     buffers.stretchBytes = settings.stretchBytes;
-    while (const std::shared_ptr<Slot> slot = takeWork()) {
-        work(*slot, buffers);
-        finish(slot);
+    for (Batch batch = takeWork(); !batch.empty(); batch = takeWork()) {
+        for (const std::shared_ptr<Slot>& slot : batch)
+            work(*slot, buffers);
+        finish(batch);
     }
     const std::lock_guard lock(mutex);
     --liveWorkers;
@@ -93,12 +114,14 @@ void ParallelSearch::Shared::run() {
 void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
     SearchResult& result = slot.result;
     try {
+        // The first stretch reads on from the planning's open file.
+        ReadableFile file;
         if (!slot.plan)
             slot.plan =
-                std::make_shared<const FilePlan>(PlanFile(result.path, buffers.stretchBytes));
+                std::make_shared<const FilePlan>(PlanFile(result.path, buffers.stretchBytes, file));
         result.stretchCount = slot.plan->stretchCount;
         result.linesOwned = SearchStretch(result.path, *slot.plan, result.stretch, result.options,
-                                          result.rows, buffers, slot.stop.get_token());
+                                          result.rows, buffers, slot.stop.get_token(), &file);
     } catch (const Failure& failure) {
         result.failure = failure.description();
     } catch (const std::bad_alloc&) {
@@ -108,29 +131,38 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
     }
 }
 
-void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot) {
+void ParallelSearch::Shared::finish(const Batch& batch) {
     const std::lock_guard lock(mutex);
-    if (slot->dropped)
-        return;
-    slot->state = Slot::State::Done;
-    heldText += slot->result.rows.textBytes();
-    // A file found to have several stretches gets a slot for each of the
-    // others, right after its first.
-    if (slot->result.stretch == 0 && !slot->result.failure && slot->result.stretchCount > 1) {
-        auto at = std::find(queue.begin(), queue.end(), slot);
-        for (int stretch = 1; stretch < slot->result.stretchCount; ++stretch) {
-            auto next = std::make_shared<Slot>();
-            next->plan = slot->plan;
-            next->result.file = slot->result.file;
-            next->result.path = slot->result.path;
-            next->result.options = slot->result.options;
-            next->result.stretch = stretch;
-            next->result.stretchCount = slot->result.stretchCount;
-            at = queue.insert(at + 1, std::move(next));
+    bool added = false;
+    for (const std::shared_ptr<Slot>& slot : batch) {
+        if (slot->dropped)
+            continue;
+        slot->state = Slot::State::Done;
+        heldText += slot->result.rows.textBytes();
+        if (slot->result.stretch == 0 && !slot->result.failure && slot->result.stretchCount > 1) {
+            addStretches(slot);
+            added = true;
         }
     }
     resultReady.notify_all();
-    workToDo.notify_all();
+    if (added)
+        workToDo.notify_all();
+}
+
+// A file found to have several stretches gets a slot for each of the
+// others, right after its first.
+void ParallelSearch::Shared::addStretches(const std::shared_ptr<Slot>& first) {
+    auto at = std::find(queue.begin(), queue.end(), first);
+    for (int stretch = 1; stretch < first->result.stretchCount; ++stretch) {
+        auto next = std::make_shared<Slot>();
+        next->plan = first->plan;
+        next->result.file = first->result.file;
+        next->result.path = first->result.path;
+        next->result.options = first->result.options;
+        next->result.stretch = stretch;
+        next->result.stretchCount = first->result.stretchCount;
+        at = queue.insert(at + 1, std::move(next));
+    }
 }
 
 ParallelSearch::ParallelSearch(int workers, const SearchBuffers& settings)
@@ -138,7 +170,6 @@ ParallelSearch::ParallelSearch(int workers, const SearchBuffers& settings)
     const int count = workers > 0 ? workers : defaultWorkers();
     m_shared->settings.bufferBytes = settings.bufferBytes;
     m_shared->settings.stretchBytes = settings.stretchBytes;
-    m_shared->lookahead = 4 * count;
     m_shared->liveWorkers = count;
     for (int index = 0; index < count; ++index)
         m_workers.emplace_back([shared = m_shared] { shared->run(); });
@@ -174,20 +205,31 @@ qint64 ParallelSearch::add(const QString& path, const SearchOptions& options) {
     const std::lock_guard lock(m_shared->mutex);
     slot->result.file = m_shared->nextFile++;
     m_shared->queue.push_back(std::move(slot));
-    m_shared->workToDo.notify_all();
+    // Workers hear of a file they may start now; later ones they find when
+    // the queue moves on. A caller waiting for more files hears of the first.
+    if (qsizetype(m_shared->queue.size()) <= Lookahead)
+        m_shared->workToDo.notify_one();
+    if (m_shared->queue.size() == 1)
+        m_shared->resultReady.notify_all();
     return m_shared->queue.back()->result.file;
 }
 
 std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& whileWaiting) {
     std::unique_lock lock(m_shared->mutex);
     while (true) {
-        if (m_shared->queue.empty())
+        if (m_shared->queue.empty() && !m_shared->adding)
             return std::nullopt;
-        const std::shared_ptr<Slot> front = m_shared->queue.front();
-        if (front->state == Slot::State::Done) {
+        const std::shared_ptr<Slot> front =
+            m_shared->queue.empty() ? nullptr : m_shared->queue.front();
+        if (front && front->state == Slot::State::Done) {
+            // Workers wait only when the queue's front part is taken, or much
+            // text is held: then the hand-back makes room.
+            const bool roomMade = qsizetype(m_shared->queue.size()) > Lookahead ||
+                                  m_shared->heldText > HeldTextBudget;
             m_shared->queue.pop_front();
             m_shared->heldText -= front->result.rows.textBytes();
-            m_shared->workToDo.notify_all();
+            if (roomMade)
+                m_shared->workToDo.notify_all();
             return std::move(front->result);
         }
         if (!whileWaiting) {
@@ -199,6 +241,17 @@ std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& wh
         whileWaiting();
         lock.lock();
     }
+}
+
+void ParallelSearch::beginAdding() {
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->adding = true;
+}
+
+void ParallelSearch::endAdding() {
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->adding = false;
+    m_shared->resultReady.notify_all();
 }
 
 void ParallelSearch::dropPending() {

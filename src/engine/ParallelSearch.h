@@ -49,7 +49,12 @@ public:
     static int defaultWorkers();
 
     // Adds a file to search after the ones added before; returns its number.
+    // Files may be added from another thread while the results are taken.
     qint64 add(const QString& path, const SearchOptions& options);
+    // While files are still being added, next() waits for more instead of
+    // telling that every file has been handed back.
+    void beginAdding();
+    void endAdding();
 
     // The next stretch in order, waiting for it: none once every file added
     // has been handed back. While it waits, whileWaiting runs every few

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "ReadableFile.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
 
-class QFile;
-
 namespace textquarry {
-
-// Reads byte ranges of an open file; a short count means the end (the file
-// may have shrunk since it was measured). Throws Failure when reading fails.
-qint64 ReadFileBytes(QFile& file, qint64 offset, char* out, qint64 count);
 
 // Where the line scan takes a document's units from (Windows-1252 bytes, or
 // UTF-16 units from byte 0 on): the whole document in memory, or an open file
@@ -19,7 +15,7 @@ qint64 ReadFileBytes(QFile& file, qint64 offset, char* out, qint64 count);
 template <class Unit> class UnitSource {
 public:
     UnitSource(const Unit* data, qint64 size) : m_memory(data), m_size(size) {}
-    UnitSource(QFile& file, qint64 size) : m_file(&file), m_size(size) {}
+    UnitSource(ReadableFile& file, qint64 size) : m_file(&file), m_size(size) {}
 
     qint64 size() const { return m_size; }
     // The whole document, when it is in memory; nullptr for a file.
@@ -34,9 +30,10 @@ public:
             std::memcpy(out, m_memory + from, size_t(count) * sizeof(Unit));
             return count;
         }
-        const qint64 bytes =
-            ReadFileBytes(*m_file, from * qint64(sizeof(Unit)), reinterpret_cast<char*>(out),
-                          count * qint64(sizeof(Unit)));
+        // A short read means the end: the file has shrunk since it was
+        // measured.
+        const qint64 bytes = m_file->read(from * qint64(sizeof(Unit)), reinterpret_cast<char*>(out),
+                                          count * qint64(sizeof(Unit)));
         const qint64 units = bytes / qint64(sizeof(Unit));
         if (units < count)
             m_size = from + units; // the file ends sooner than it did
@@ -45,7 +42,7 @@ public:
 
 private:
     const Unit* m_memory = nullptr;
-    QFile* m_file = nullptr;
+    ReadableFile* m_file = nullptr;
     mutable qint64 m_size;
 };
 
