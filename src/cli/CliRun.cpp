@@ -78,22 +78,26 @@ bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows,
     bool allRead = true;
     qint64 linesBefore = 0;
     try {
-        while (const std::optional<SearchResult> result = searcher.next()) {
-            if (result->stretch == 0) {
-                rows.beginDocument(result->path);
+        const auto take = [&](const SearchResult& result) {
+            if (result.stretch == 0) {
+                rows.beginDocument(result.path);
                 linesBefore = 0;
                 if (markFileStart)
                     markFileStart();
             }
-            if (result->failure) {
-                PrintError(DescribeFileFailure(result->path, *result->failure));
+            if (result.failure) {
+                PrintError(DescribeFileFailure(result.path, *result.failure));
                 allRead = false;
                 if (rollBack)
                     rollBack();
-                continue;
+                return;
             }
-            result->replayRows(rows, linesBefore);
-            linesBefore += result->linesOwned;
+            result.replayRows(rows, linesBefore);
+            linesBefore += result.linesOwned;
+        };
+        while (std::optional<SearchResult> result = searcher.next()) {
+            take(*result);
+            searcher.recycle(std::move(*result));
         }
     } catch (...) {
         // The output failed: the walk stops adding and ends before the
@@ -126,6 +130,7 @@ int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
 
     if (!options.outputPath.isEmpty()) {
         RowTable list({QStringLiteral("Results")});
+        list.setKeepsOrigins(false);
         int rowsBeforeFile = 0;
         allHandled &= SearchFiles(
             options, list, [&] { rowsBeforeFile = list.itemCount(); },

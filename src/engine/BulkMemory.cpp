@@ -1,6 +1,8 @@
 #include "BulkMemory.h"
 
 #include <QtGlobal>
+#include <algorithm>
+#include <cstring>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -12,8 +14,6 @@ namespace {
 
 // Below this the heap serves the block; it reuses pages it already has.
 constexpr std::size_t MappedFrom = std::size_t(256) * 1024;
-// From this size on a block is worth backing with huge pages.
-constexpr std::size_t HugeFrom = std::size_t(2) * 1024 * 1024;
 
 #ifdef Q_OS_LINUX
 #ifndef MADV_POPULATE_WRITE
@@ -21,17 +21,12 @@ constexpr std::size_t HugeFrom = std::size_t(2) * 1024 * 1024;
 #endif
 
 void* mapPages(std::size_t bytes) {
-    if (bytes < HugeFrom) {
-        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        return block == MAP_FAILED ? nullptr : block;
-    }
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
-    // Huge pages where the system offers them, mapped now rather than one
-    // fault at a time; where it refuses, the pages come when first touched.
-    madvise(block, bytes, MADV_HUGEPAGE);
+    // Mapped now rather than one fault at a time; where the system cannot,
+    // the pages come when first touched. No huge pages: where memory is
+    // fragmented, making one stalls for far longer than mapping small ones.
     madvise(block, bytes, MADV_POPULATE_WRITE);
     return block;
 }
@@ -49,6 +44,27 @@ void* allocate(std::size_t bytes) {
     }
 #endif
     return ::operator new(bytes);
+}
+
+void* resize(void* block, std::size_t oldBytes, std::size_t newBytes) {
+    if (!block)
+        return allocate(newBytes);
+#ifdef Q_OS_LINUX
+    // A mapped block grows by moving its pages, not its bytes: no copy, and
+    // never the old and the new block at once.
+    if (oldBytes >= MappedFrom && newBytes >= MappedFrom) {
+        void* moved = mremap(block, oldBytes, newBytes, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            throw std::bad_alloc();
+        if (newBytes > oldBytes)
+            madvise(static_cast<char*>(moved) + oldBytes, newBytes - oldBytes, MADV_POPULATE_WRITE);
+        return moved;
+    }
+#endif
+    void* fresh = allocate(newBytes);
+    std::memcpy(fresh, block, std::min(oldBytes, newBytes));
+    release(block, oldBytes);
+    return fresh;
 }
 
 void release(void* block, std::size_t bytes) noexcept {

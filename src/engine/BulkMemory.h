@@ -1,20 +1,89 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace textquarry {
 
 // Memory for large buffers that are filled straight away (the list's text
-// buffers and row records). Where the system allows it, large blocks are
-// backed by huge pages and mapped in one call when taken: touching fresh
-// pages one at a time costs far more, on virtual machines some 10 to 17
-// microseconds a page, which would make filling a list of two million rows
-// take seconds. Small blocks come from the ordinary heap.
+// buffers and row records). Large blocks are mapped in one call when taken:
+// touching fresh pages one at a time costs more, on virtual machines several
+// microseconds a page. Small blocks come from the ordinary heap.
 namespace BulkMemory {
 void* allocate(std::size_t bytes);
+// Gives the block a new size, keeping what fits of its bytes; large blocks
+// are moved without copying where the system can.
+void* resize(void* block, std::size_t oldBytes, std::size_t newBytes);
 void release(void* block, std::size_t bytes) noexcept;
 } // namespace BulkMemory
+
+// A growing array of plain records in bulk memory: it doubles in place where
+// the system can, so a list of millions of rows never holds two copies of its
+// records while it grows.
+template <class T> class BulkVector {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    BulkVector() = default;
+    ~BulkVector() { BulkMemory::release(m_data, bytes(m_capacity)); }
+    BulkVector(BulkVector&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    BulkVector& operator=(BulkVector&& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+        return *this;
+    }
+    BulkVector(const BulkVector&) = delete;
+    BulkVector& operator=(const BulkVector&) = delete;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](std::size_t index) { return m_data[index]; }
+    const T& operator[](std::size_t index) const { return m_data[index]; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+
+    void push_back(const T& value) {
+        if (m_size == m_capacity)
+            reserve(std::max<std::size_t>(2 * m_capacity, 1024));
+        m_data[m_size++] = value;
+    }
+    void erase(std::size_t index) {
+        std::memmove(m_data + index, m_data + index + 1, bytes(m_size - index - 1));
+        --m_size;
+    }
+    // Keeps the first count records; fills with zeros when it grows.
+    void resize(std::size_t count) {
+        if (count > m_capacity)
+            reserve(count);
+        if (count > m_size)
+            std::memset(static_cast<void*>(m_data + m_size), 0, bytes(count - m_size));
+        m_size = count;
+    }
+    void reserve(std::size_t capacity) {
+        if (capacity <= m_capacity)
+            return;
+        if (capacity > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        m_data = static_cast<T*>(BulkMemory::resize(m_data, bytes(m_capacity), bytes(capacity)));
+        m_capacity = capacity;
+    }
+
+private:
+    static std::size_t bytes(std::size_t count) { return count * sizeof(T); }
+
+    T* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 
 // An allocator for standard containers that takes large blocks from
 // BulkMemory.

@@ -39,7 +39,7 @@ struct FilePlan {
 // The memory one searching thread reuses from file to file.
 struct SearchBuffers {
     static constexpr qsizetype DefaultBufferBytes = qsizetype(256) * 1024;
-    static constexpr qint64 DefaultStretchBytes = qint64(8) * 1024 * 1024;
+    static constexpr qint64 DefaultStretchBytes = qint64(4) * 1024 * 1024;
 
     qsizetype bufferBytes = DefaultBufferBytes; // read at a time
     qint64 stretchBytes = DefaultStretchBytes;  // searched as one piece of work

@@ -22,9 +22,13 @@ constexpr auto WaitSlice = 5ms;
 // How long closing waits for a worker stuck in a read (a pipe that never
 // ends) before leaving it behind.
 constexpr auto ClosingPatience = 200ms;
-// Finished results not handed back yet hold at most about this much text;
-// beyond it the workers wait, except for the one the caller waits for.
-constexpr qsizetype HeldTextBudget = qsizetype(64) * 1024 * 1024;
+// Finished results not handed back yet hold at most about this much; beyond
+// it the workers wait, except for the one the caller waits for.
+constexpr qsizetype HeldTextBudget = qsizetype(8) * 1024 * 1024;
+// Row batches handed back for reuse, kept so that their memory is warm; one
+// that grew large gives its memory back instead.
+constexpr std::size_t SpareBatches = 8;
+constexpr qsizetype LargestSpareBatch = qsizetype(2) * 1024 * 1024;
 // Pieces of work from the front of the queue a worker may start.
 constexpr qsizetype Lookahead = 256;
 // Files not opened yet are taken a few at a time: most are small, and taking
@@ -49,6 +53,7 @@ struct ParallelSearch::Shared {
     std::condition_variable resultReady;
     std::condition_variable workerLeft;
     std::deque<std::shared_ptr<Slot>> queue; // in hand-back order
+    std::vector<RowBatch> spares;
     SearchBuffers settings;
     qint64 nextFile = 0;
     qsizetype heldText = 0;
@@ -87,6 +92,10 @@ ParallelSearch::Shared::Batch ParallelSearch::Shared::takeWork() {
             if (!batch.empty() && !unopened)
                 break;
             slot->state = Slot::State::Running;
+            if (!spares.empty()) {
+                slot->result.rows = std::move(spares.back());
+                spares.pop_back();
+            }
             batch.push_back(slot);
             if (!unopened || qsizetype(batch.size()) == FilesTakenTogether)
                 break;
@@ -138,7 +147,7 @@ void ParallelSearch::Shared::finish(const Batch& batch) {
         if (slot->dropped)
             continue;
         slot->state = Slot::State::Done;
-        heldText += slot->result.rows.textBytes();
+        heldText += slot->result.rows.heldBytes();
         if (slot->result.stretch == 0 && !slot->result.failure && slot->result.stretchCount > 1) {
             addStretches(slot);
             added = true;
@@ -227,7 +236,7 @@ std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& wh
             const bool roomMade = qsizetype(m_shared->queue.size()) > Lookahead ||
                                   m_shared->heldText > HeldTextBudget;
             m_shared->queue.pop_front();
-            m_shared->heldText -= front->result.rows.textBytes();
+            m_shared->heldText -= front->result.rows.heldBytes();
             if (roomMade)
                 m_shared->workToDo.notify_all();
             return std::move(front->result);
@@ -241,6 +250,15 @@ std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& wh
         whileWaiting();
         lock.lock();
     }
+}
+
+void ParallelSearch::recycle(SearchResult&& used) {
+    if (used.rows.heldBytes() > LargestSpareBatch)
+        return;
+    used.rows.clear();
+    const std::lock_guard lock(m_shared->mutex);
+    if (m_shared->spares.size() < SpareBatches)
+        m_shared->spares.push_back(std::move(used.rows));
 }
 
 void ParallelSearch::beginAdding() {

@@ -61,6 +61,9 @@ public:
     // milliseconds (it may throw, to give up waiting).
     std::optional<SearchResult> next(const std::function<void()>& whileWaiting = {});
 
+    // Takes back a result that has been used, to search more into its memory.
+    void recycle(SearchResult&& used);
+
     // Forgets every file not handed back yet; the work on them stops.
     void dropPending();
 

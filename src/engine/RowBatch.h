@@ -9,7 +9,9 @@ namespace textquarry {
 
 // The rows one piece of a search found, kept compactly until they reach their
 // list or output: all text in one buffer (Windows-1252 bytes or UTF-16 units,
-// as the document held them), a small record per row.
+// as the document held them), 16 bytes a row, and the empty row after a block
+// as a mark on the block's last row. A batch can be cleared and filled again
+// without giving back its memory.
 class RowBatch final : public ExtractState::RowSink {
 public:
     void appendRow(QStringView row, qint64 line) override;
@@ -19,17 +21,21 @@ public:
     // on by lineOffset.
     void replay(ExtractState::RowSink& sink, qint64 lineOffset) const;
 
-    qsizetype rowCount() const { return qsizetype(m_rows.size()); }
-    qsizetype textBytes() const { return m_used; }
+    // Bytes held, for the text and the rows.
+    qsizetype heldBytes() const;
+    void clear();
 
 private:
     struct Row {
-        qsizetype offset;
-        qsizetype length; // in units
+        quint32 offset;         // in the text, in bytes
+        quint32 lengthAndFlags; // in units; the flags below
         qint64 line;
-        bool wide;
     };
+    static constexpr quint32 WideFlag = 1u << 31;
+    static constexpr quint32 EndsBlockFlag = 1u << 30;
+    static constexpr quint32 LengthMask = EndsBlockFlag - 1;
     char* room(qsizetype bytes);
+    void appendUnits(const char* units, qsizetype length, qsizetype unitBytes, qint64 line);
 
     QByteArray m_text;
     qsizetype m_used = 0;

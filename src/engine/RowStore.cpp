@@ -47,6 +47,8 @@ quint64 RowStore::pack(Origin origin) {
 }
 
 RowStore::Origin RowStore::origin(qsizetype row) const {
+    if (static_cast<size_t>(row) >= m_origins.size())
+        return {};
     const quint64 packed = m_origins[static_cast<size_t>(row)];
     const quint64 source = packed >> LineBits;
     return {source == NoSource ? -1 : int(source), qint64(packed & LineMask)};
@@ -54,12 +56,14 @@ RowStore::Origin RowStore::origin(qsizetype row) const {
 
 void RowStore::append(QStringView text, Origin origin) {
     m_rows.push_back(place(text));
-    m_origins.push_back(pack(origin));
+    if (m_keepsOrigins)
+        m_origins.push_back(pack(origin));
 }
 
 void RowStore::appendWindows1252(QByteArrayView text, Origin origin) {
     m_rows.push_back(placeBytes(text));
-    m_origins.push_back(pack(origin));
+    if (m_keepsOrigins)
+        m_origins.push_back(pack(origin));
 }
 
 RowStore::StoredText RowStore::stored(qsizetype row) const {
@@ -114,8 +118,9 @@ void RowStore::setAllChecked(bool checked) {
 
 void RowStore::remove(qsizetype row) {
     releaseText(m_rows[static_cast<size_t>(row)]);
-    m_rows.erase(m_rows.begin() + row);
-    m_origins.erase(m_origins.begin() + row);
+    m_rows.erase(size_t(row));
+    if (size_t(row) < m_origins.size())
+        m_origins.erase(size_t(row));
     if (m_rows.empty())
         clear();
     else
@@ -130,7 +135,8 @@ void RowStore::truncate(qsizetype count) {
     for (qsizetype row = count; row < size(); ++row)
         releaseText(m_rows[static_cast<size_t>(row)]);
     m_rows.resize(size_t(count));
-    m_origins.resize(size_t(count));
+    if (m_origins.size() > size_t(count))
+        m_origins.resize(size_t(count));
     compactIfWasteful();
 }
 

@@ -45,6 +45,8 @@ public:
     void appendWindows1252(QByteArrayView text) { appendWindows1252(text, Origin()); }
     void appendWindows1252(QByteArrayView text, Origin origin);
     Origin origin(qsizetype row) const;
+    // A store that never needs its rows' origins can do without them.
+    void setKeepsOrigins(bool keep) { m_keepsOrigins = keep; }
     QString text(qsizetype row) const;
     StoredText stored(qsizetype row) const;
     qsizetype length(qsizetype row) const;
@@ -101,8 +103,9 @@ private:
 
     static quint64 pack(Origin origin);
 
-    std::vector<Row, BulkAllocator<Row>> m_rows;
-    std::vector<quint64, BulkAllocator<quint64>> m_origins; // one per row
+    BulkVector<Row> m_rows;
+    BulkVector<quint64> m_origins; // one per row, where origins are kept
+    bool m_keepsOrigins = true;
     std::vector<Chunk> m_chunks;
     quint32 m_openChunk = 0; // the chunk short texts are appended to
     qsizetype m_reservedBytes = 0;

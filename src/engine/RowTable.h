@@ -41,6 +41,9 @@ public:
     // hand).
     QString itemSourcePath(int position) const;
     qint64 itemSourceLine(int position) const;
+    // A table that never needs where its rows came from keeps 8 bytes a row
+    // less.
+    void setKeepsOrigins(bool keep) { m_store.setKeepsOrigins(keep); }
     QString itemText(int position) const;
     qsizetype itemLength(int position) const;
     void setItemText(int position, QStringView text);
