@@ -49,13 +49,16 @@ QString DescribeFileFailure(const QString& path, const QString& description) {
 // on standard error; rows a file gave before it failed are taken back where
 // rollBack can (a list), printed rows stay printed. Returns false when
 // something could not be read.
-bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows,
+bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Rows* printer,
                  const std::function<void()>& markFileStart = {},
                  const std::function<void()>& rollBack = {}) {
     SearchOptions search;
     search.word = options.word;
     search.matchCase = options.matchCase;
     search.window = WindowOf(options);
+    // Rows to be printed as they are become text on the searching threads.
+    if (printer)
+        search.utf8Terminator = options.nullTerminated ? '\0' : '\n';
     ParallelSearch searcher(options.jobs);
     searcher.beginAdding();
     std::atomic<bool> allWalked = true;
@@ -92,6 +95,8 @@ bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows,
                     rollBack();
                 return;
             }
+            if (printer && !result.text.isEmpty())
+                printer->appendText(result.text, result.textRows);
             result.replayRows(rows, linesBefore);
             linesBefore += result.linesOwned;
         };
@@ -133,7 +138,7 @@ int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
         list.setKeepsOrigins(false);
         int rowsBeforeFile = 0;
         allHandled &= SearchFiles(
-            options, list, [&] { rowsBeforeFile = list.itemCount(); },
+            options, list, nullptr, [&] { rowsBeforeFile = list.itemCount(); },
             [&] { list.removeItemsFrom(rowsBeforeFile + 1); });
         list.setAllChecked(true);
         Main::SaveListviewProperlySpaced(list, options.outputPath);
@@ -142,7 +147,7 @@ int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
 
     Utf8RowWriter writer(standardOutput, options.nullTerminated ? '\0' : '\n');
     try {
-        allHandled &= SearchFiles(options, writer);
+        allHandled &= SearchFiles(options, writer, &writer);
         writer.finish();
         return ExitCodeFor(allHandled && reporter.failures() == 0, writer.rowCount());
     } catch (const OutputError& error) {

@@ -6,6 +6,7 @@
 #include "ScanStorage.h"
 
 #include <QString>
+#include <optional>
 #include <stop_token>
 
 namespace textquarry {
@@ -19,6 +20,9 @@ struct SearchOptions {
     bool countLines = false;
     // The files are only opened and measured, not searched.
     bool openOnly = false;
+    // The rows come back as UTF-8 text, each ended by this byte, made on the
+    // searching threads (for printing them as they are).
+    std::optional<char> utf8Terminator;
 
     friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };

@@ -1,6 +1,7 @@
 #include "ParallelSearch.h"
 
 #include "Failure.h"
+#include "Utf8Rows.h"
 
 #include <QThread>
 #include <algorithm>
@@ -34,6 +35,10 @@ constexpr qsizetype Lookahead = 256;
 // Files not opened yet are taken a few at a time: most are small, and taking
 // them one by one would cost more in handing over than in searching.
 constexpr qsizetype FilesTakenTogether = 16;
+
+qsizetype heldBytes(const SearchResult& result) {
+    return result.rows.heldBytes() + result.text.size();
+}
 
 // One piece of work: a stretch of a file.
 struct Slot {
@@ -129,8 +134,17 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
             slot.plan =
                 std::make_shared<const FilePlan>(PlanFile(result.path, buffers.stretchBytes, file));
         result.stretchCount = slot.plan->stretchCount;
-        result.linesOwned = SearchStretch(result.path, *slot.plan, result.stretch, result.options,
-                                          result.rows, buffers, slot.stop.get_token(), &file);
+        if (const std::optional<char> terminator = result.options.utf8Terminator) {
+            Utf8Rows text(*terminator);
+            SearchStretch(result.path, *slot.plan, result.stretch, result.options, text, buffers,
+                          slot.stop.get_token(), &file);
+            result.textRows = text.rowCount();
+            result.text = text.takeText();
+        } else {
+            result.linesOwned =
+                SearchStretch(result.path, *slot.plan, result.stretch, result.options, result.rows,
+                              buffers, slot.stop.get_token(), &file);
+        }
     } catch (const Failure& failure) {
         result.failure = failure.description();
     } catch (const std::bad_alloc&) {
@@ -147,7 +161,7 @@ void ParallelSearch::Shared::finish(const Batch& batch) {
         if (slot->dropped)
             continue;
         slot->state = Slot::State::Done;
-        heldText += slot->result.rows.heldBytes();
+        heldText += heldBytes(slot->result);
         if (slot->result.stretch == 0 && !slot->result.failure && slot->result.stretchCount > 1) {
             addStretches(slot);
             added = true;
@@ -236,7 +250,7 @@ std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& wh
             const bool roomMade = qsizetype(m_shared->queue.size()) > Lookahead ||
                                   m_shared->heldText > HeldTextBudget;
             m_shared->queue.pop_front();
-            m_shared->heldText -= front->result.rows.heldBytes();
+            m_shared->heldText -= heldBytes(front->result);
             if (roomMade)
                 m_shared->workToDo.notify_all();
             return std::move(front->result);
@@ -255,6 +269,7 @@ std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& wh
 void ParallelSearch::recycle(SearchResult&& used) {
     if (used.rows.heldBytes() > LargestSpareBatch)
         return;
+    used.text.clear();
     used.rows.clear();
     const std::lock_guard lock(m_shared->mutex);
     if (m_shared->spares.size() < SpareBatches)

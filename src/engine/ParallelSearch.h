@@ -20,8 +20,11 @@ struct SearchResult {
     int stretch = 0;
     int stretchCount = 1; // how many stretches the file has
     // The rows, numbered from StretchFirstLine for the stretch's first line
-    // when lines are counted, and how many lines the stretch holds.
+    // when lines are counted, and how many lines the stretch holds. Asked
+    // for as UTF-8 text, they come as that text instead.
     RowBatch rows;
+    QByteArray text;
+    qint64 textRows = 0;
     qint64 linesOwned = 0;
     // Why the file could not be read; no stretch of it follows this one.
     std::optional<QString> failure;
