@@ -42,9 +42,16 @@ class GuardedRowSink : public ExtractState::RowSink {
 public:
     GuardedRowSink(GuardedProcedure& proc, RunView& view) : m_proc(proc), m_view(view) {}
 
+    void beginDocument(const QString& path) override { m_view.results().beginDocument(path); }
     void appendRow(QStringView row, qint64 line) override {
         m_proc.step(178, yieldPoint);
         m_proc.step(180, [&] { m_view.results().appendRow(row, line); });
+    }
+    // Rows of 8-bit files go on as their bytes, which the list keeps as
+    // they are.
+    void appendWindows1252Row(QByteArrayView row, qint64 line) override {
+        m_proc.step(178, yieldPoint);
+        m_proc.step(180, [&] { m_view.results().appendWindows1252Row(row, line); });
     }
 
 private:

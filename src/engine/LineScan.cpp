@@ -1,6 +1,5 @@
 #include "LineScan.h"
 
-#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -85,20 +84,38 @@ qsizetype lineStart(const char16_t* data, qsizetype position, qsizetype floor) {
     return floor;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Adds up the lanes of byte counters.
+qint64 sumLanes(__m128i counters) {
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    return qint64(_mm_cvtsi128_si64(sums)) + qint64(_mm_extract_epi16(sums, 4));
+}
+
+} // namespace
+#endif
+
 qint64 countPairs(const char* data, qsizetype from, qsizetype to) {
     qint64 pairs = 0;
     qsizetype position = from + 1;
 #if defined(__SSE2__)
-    // Sixteen line feeds at a time, each against the unit before it.
+    // Sixteen line feeds at a time, each against the unit before it; a pair
+    // adds one to its lane's counter (a lane holds up to 255).
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    for (; position + 16 <= to; position += 16) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
-        const __m128i before =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position - 1));
-        const __m128i both =
-            _mm_and_si128(_mm_cmpeq_epi8(units, lineFeed), _mm_cmpeq_epi8(before, carriageReturn));
-        pairs += std::popcount(unsigned(_mm_movemask_epi8(both)));
+    while (position + 16 <= to) {
+        __m128i counters = _mm_setzero_si128();
+        for (int round = 0; round < 255 && position + 16 <= to; ++round, position += 16) {
+            const __m128i units =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+            const __m128i before =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position - 1));
+            const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(units, lineFeed),
+                                               _mm_cmpeq_epi8(before, carriageReturn));
+            counters = _mm_sub_epi8(counters, both);
+        }
+        pairs += sumLanes(counters);
     }
 #endif
     for (; position < to; ++position)
@@ -112,13 +129,19 @@ qint64 countPairs(const char16_t* data, qsizetype from, qsizetype to) {
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi16('\n');
     const __m128i carriageReturn = _mm_set1_epi16('\r');
-    for (; position + 8 <= to; position += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
-        const __m128i before =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position - 1));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi16(units, lineFeed),
-                                           _mm_cmpeq_epi16(before, carriageReturn));
-        pairs += std::popcount(unsigned(_mm_movemask_epi8(both))) / 2;
+    while (position + 8 <= to) {
+        __m128i counters = _mm_setzero_si128();
+        for (int round = 0; round < 255 && position + 8 <= to; ++round, position += 8) {
+            const __m128i units =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+            const __m128i before =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position - 1));
+            // A unit's pair mask is two 0xFF bytes: count its low byte only.
+            const __m128i both = _mm_and_si128(_mm_cmpeq_epi16(units, lineFeed),
+                                               _mm_cmpeq_epi16(before, carriageReturn));
+            counters = _mm_sub_epi8(counters, _mm_and_si128(both, _mm_set1_epi16(0x00FF)));
+        }
+        pairs += sumLanes(counters);
     }
 #endif
     for (; position < to; ++position)
