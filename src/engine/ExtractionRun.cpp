@@ -8,6 +8,7 @@
 #include "YieldPoint.h"
 
 #include <array>
+#include <optional>
 
 namespace textquarry {
 namespace {
@@ -42,21 +43,33 @@ class GuardedRowSink : public ExtractState::RowSink {
 public:
     GuardedRowSink(GuardedProcedure& proc, RunView& view) : m_proc(proc), m_view(view) {}
 
-    void beginDocument(const QString& path) override { m_view.results().beginDocument(path); }
+    // The list hears of a document with its first row: the results window
+    // is made when the first row comes, not before.
+    void beginDocument(const QString& path) override { m_pendingDocument = path; }
     void appendRow(QStringView row, qint64 line) override {
         m_proc.step(178, yieldPoint);
-        m_proc.step(180, [&] { m_view.results().appendRow(row, line); });
+        m_proc.step(180, [&] { results().appendRow(row, line); });
     }
     // Rows of 8-bit files go on as their bytes, which the list keeps as
     // they are.
     void appendWindows1252Row(QByteArrayView row, qint64 line) override {
         m_proc.step(178, yieldPoint);
-        m_proc.step(180, [&] { m_view.results().appendWindows1252Row(row, line); });
+        m_proc.step(180, [&] { results().appendWindows1252Row(row, line); });
     }
 
 private:
+    ExtractState::RowSink& results() {
+        ExtractState::RowSink& rows = m_view.results();
+        if (m_pendingDocument) {
+            rows.beginDocument(*m_pendingDocument);
+            m_pendingDocument.reset();
+        }
+        return rows;
+    }
+
     GuardedProcedure& m_proc;
     RunView& m_view;
+    std::optional<QString> m_pendingDocument;
 };
 
 double progressPercent(int file, int count) {
