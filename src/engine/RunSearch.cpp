@@ -10,6 +10,10 @@ namespace textquarry {
 
 namespace {
 
+// How many files past the one reached are searched ahead: enough that small
+// files keep every worker busy.
+constexpr int FilesAhead = 64;
+
 // Waiting lets the window repaint and react.
 void letEventsRun() {
     yieldPoint();
@@ -18,8 +22,7 @@ void letEventsRun() {
 } // namespace
 
 RunSearch::RunSearch(RunView& view, int workers)
-    : m_view(view), m_search(workers),
-      m_ahead(2 * (workers > 0 ? workers : ParallelSearch::defaultWorkers())) {}
+    : m_view(view), m_search(workers), m_ahead(FilesAhead) {}
 
 std::optional<SearchOptions> RunSearch::currentOptions(const RunView& view) {
     try {
