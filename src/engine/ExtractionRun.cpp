@@ -37,6 +37,12 @@ constexpr std::array<ModeTest, 12> RunModeOrder{{
     {11, 166, 166}, // 2nd line below
 }};
 
+// Ends the run here when the user asked to stop it.
+void stopWhenAsked(const RunView& view) {
+    if (view.stopRequested())
+        throw RunStopped();
+}
+
 // Appends the extractor's rows to the results list, each after a yield, so a
 // failing append is reported on its own line and the next row goes on.
 class GuardedRowSink : public ExtractState::RowSink {
@@ -48,12 +54,14 @@ public:
     void beginDocument(const QString& path) override { m_pendingDocument = path; }
     void appendRow(QStringView row, qint64 line) override {
         m_proc.step(178, yieldPoint);
+        stopWhenAsked(m_view);
         m_proc.step(180, [&] { results().appendRow(row, line); });
     }
     // Rows of 8-bit files go on as their bytes, which the list keeps as
     // they are.
     void appendWindows1252Row(QByteArrayView row, qint64 line) override {
         m_proc.step(178, yieldPoint);
+        stopWhenAsked(m_view);
         m_proc.step(180, [&] { results().appendWindows1252Row(row, line); });
     }
 
@@ -106,20 +114,12 @@ void extractFile(GuardedProcedure& proc, RunView& view, RunSearch& search, bool 
     }
 }
 
-} // namespace
-
-void RunExtraction(RunView& view, FailureReporter& reporter) {
-    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton3_Click"), reporter);
-
-    if (proc.leaveIf(102, [&] { return view.fileCount() == 0; })) {
-        proc.step(198, [&] { view.showNoFilesMessage(); });
-        return;
-    }
-
-    const long long fileTotal = proc.loopCount(104, [&] { return view.fileCount(); });
+// Lines 106 to 184 for every file of the list, in order.
+void extractFiles(GuardedProcedure& proc, RunView& view, long long fileTotal) {
     RunSearch search(view);
     for (int f = 1; f <= fileTotal; ++f) {
         proc.step(106, yieldPoint);
+        stopWhenAsked(view);
         proc.step(108, [&] { view.setProgressValue(progressPercent(f, view.fileCount())); });
         proc.step(110, [&] {
             view.setProgressText(QStringLiteral("Please wait.. Processing file %1 of %2")
@@ -142,6 +142,24 @@ void RunExtraction(RunView& view, FailureReporter& reporter) {
             proc.step(126, [&] { matchCase = true; });
 
         extractFile(proc, view, search, matchCase);
+    }
+}
+
+} // namespace
+
+void RunExtraction(RunView& view, FailureReporter& reporter) {
+    GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton3_Click"), reporter);
+
+    if (proc.leaveIf(102, [&] { return view.fileCount() == 0; })) {
+        proc.step(198, [&] { view.showNoFilesMessage(); });
+        return;
+    }
+
+    const long long fileTotal = proc.loopCount(104, [&] { return view.fileCount(); });
+    try {
+        extractFiles(proc, view, fileTotal);
+    } catch (const RunStopped&) {
+        // Stopped by the user: the rows so far stay, and the run ends below.
     }
 
     proc.step(188, [&] { view.showResultsWindow(); });

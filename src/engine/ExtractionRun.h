@@ -34,6 +34,9 @@ public:
     virtual void setProgressText(const QString& text) = 0;
     virtual void setBusyPointer(bool busy) = 0;
 
+    // The user asked to stop the run; asked after every yield.
+    virtual bool stopRequested() const { return false; }
+
     // The end of a run.
     virtual void showResultsWindow() = 0;
     virtual void hideMainWindow() = 0;
@@ -43,7 +46,8 @@ public:
 // Start Extracting: walks the file list in order, extracts every file with the
 // mode its caption names and appends the rows to the results list, then shows
 // the results window. Every step is guarded as
-// "Quarrier.Form1.PushButton3_Click".
+// "Quarrier.Form1.PushButton3_Click". A run the user stops ends at its next
+// yield as a finished run ends, with the rows it has added.
 void RunExtraction(RunView& view, FailureReporter& reporter);
 void RunExtraction(RunView& view);
 

@@ -78,8 +78,8 @@ private:
         m_line = line;
         try {
             return std::forward<Body>(body)();
-        } catch (const ProgramEnding&) {
-            throw; // the program is ending: no report, nothing more
+        } catch (const Interruption&) {
+            throw; // the user ended the work: no report, nothing more
         } catch (...) {
             reportCurrentException();
             return onFailure;

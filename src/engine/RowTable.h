@@ -31,7 +31,8 @@ public:
     // its line there.
     void beginDocument(const QString& path) override;
     void appendRow(QStringView row, qint64 line) override {
-        m_store.append(row, {m_currentSource, line});
+        // The empty row after a block belongs to no line of the document.
+        m_store.append(row, {row.isEmpty() && line == 0 ? -1 : m_currentSource, line});
     }
     void appendWindows1252Row(QByteArrayView row, qint64 line) override {
         m_store.appendWindows1252(row, {m_currentSource, line});

@@ -14,11 +14,6 @@ namespace {
 // files keep every worker busy.
 constexpr int FilesAhead = 64;
 
-// Waiting lets the window repaint and react.
-void letEventsRun() {
-    yieldPoint();
-}
-
 } // namespace
 
 RunSearch::RunSearch(RunView& view, int workers)
@@ -68,7 +63,12 @@ void RunSearch::restartAt(int position, const QString& path, const SearchOptions
 }
 
 SearchResult RunSearch::nextResult() {
-    std::optional<SearchResult> result = m_search.next(letEventsRun);
+    // Waiting lets the window repaint and react, and the user stop the run.
+    std::optional<SearchResult> result = m_search.next([this] {
+        yieldPoint();
+        if (m_view.stopRequested())
+            throw RunStopped();
+    });
     // Every file queued comes back; the run asks for no more than it queued.
     Q_ASSERT(result);
     return std::move(*result);

@@ -10,9 +10,13 @@ extern std::atomic<bool> g_yieldDue;
 void yieldSlowPath();
 } // namespace detail
 
-// Thrown by a yield point once the program is ending: long work unwinds from
-// its next yield, past every guard, without a report.
-struct ProgramEnding {};
+// Long work that the user ends: it unwinds from its next yield past every
+// guard, without a report.
+struct Interruption {};
+// The program is ending (a window was closed).
+struct ProgramEnding : Interruption {};
+// The user stopped a run; the run ends as a finished run does.
+struct RunStopped : Interruption {};
 
 // The program is ending (a window was closed): from now on every yield point
 // throws ProgramEnding.

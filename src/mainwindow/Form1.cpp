@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace textquarry {
 
@@ -225,8 +226,31 @@ void Form1::PushButton4_Click() {
 }
 
 void Form1::PushButton3_Click() {
+    // A stop asked for before this run started is not for it.
+    if (m_runsGoing == 0)
+        m_stopRunRequested = false;
+    ++m_runsGoing;
+    const auto ended = qScopeGuard([this] {
+        if (--m_runsGoing == 0)
+            m_stopRunRequested = false;
+    });
     Form1RunView view(*this);
     RunExtraction(view);
+}
+
+void Form1::StopRun() {
+    if (m_runsGoing > 0)
+        m_stopRunRequested = true;
+}
+
+// Escape anywhere in the window stops a run; the controls pass it on.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        StopRun();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // Closing the main window ends the program, with every other window.

@@ -49,6 +49,10 @@ public:
     void PushButton7_Click(); // Clear List
     void PushButton8_Click(); // Load Sample/Example Files
     void PushButton3_Click(); // Start Extracting
+    // Escape during a run: the run stops at its next yield and ends as a
+    // finished run does.
+    void StopRun();
+    bool runStopRequested() const { return m_stopRunRequested; }
     void ListView1_KeyDown(int keyCode);
     void ListView1_DblClick();
     // Drag and drop: dropped files and folders, and rows moved by mouse.
@@ -88,6 +92,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,6 +122,8 @@ private:
     std::unique_ptr<Splash> m_splash;
     ResultsWindowAccess* m_results = nullptr;
     bool m_checkingNumeric = false;
+    int m_runsGoing = 0; // runs started and not yet ended
+    bool m_stopRunRequested = false;
     // The row that travels with the pointer (0 for none), and whether a mouse
     // button is down over the list.
     int m_dragItem = 0;

@@ -71,6 +71,10 @@ void Form1RunView::setBusyPointer(bool busy) {
     m_form.pointer().setValue(busy ? Pointer::Busy : Pointer::Default);
 }
 
+bool Form1RunView::stopRequested() const {
+    return m_form.runStopRequested();
+}
+
 void Form1RunView::showResultsWindow() {
     resultsWindow().showResultsWindow();
 }

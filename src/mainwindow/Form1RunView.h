@@ -30,6 +30,7 @@ public:
     void setProgressText(const QString& text) override;
     void setBusyPointer(bool busy) override;
 
+    bool stopRequested() const override;
     void showResultsWindow() override;
     void hideMainWindow() override;
     void showNoFilesMessage() override;

@@ -21,8 +21,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace textquarry {
 
@@ -120,11 +122,45 @@ void Form2::buildTickMenu() {
     connect(untickAll, &QAction::triggered, ListView1, [this] { ListView1->setAllChecked(false); });
     ListView1->addAction(tickAll);
     ListView1->addAction(untickAll);
+
+    // Where a row came from: open its file, or copy the rows.
+    auto* separator = new QAction(ListView1);
+    separator->setSeparator(true);
+    auto* openFile = new QAction(QStringLiteral("Open File"), ListView1);
+    auto* copy = new QAction(QStringLiteral("Copy"), ListView1);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(openFile, &QAction::triggered, this, [this] { OpenSourceFile(); });
+    connect(copy, &QAction::triggered, this, [this] { CopySelectedRows(); });
+    // Enter, or a double-click, on a row opens its file too.
+    connect(ListView1, &QAbstractItemView::activated, this, [this] { OpenSourceFile(); });
+    ListView1->addAction(separator);
+    ListView1->addAction(openFile);
+    ListView1->addAction(copy);
     // Only ticked rows are saved; the tip tells how to tick many at once.
     ListView1->setToolTip(QStringLiteral("Only ticked rows are saved. Right-click the list for "
                                          "\"%1\" or \"%2\", or press Ctrl+A to select every "
                                          "row, then Space to tick or untick them.")
                               .arg(tickAll->text(), untickAll->text()));
+}
+
+void Form2::OpenSourceFile() {
+    const QModelIndex current = ListView1->currentIndex();
+    if (!current.isValid())
+        return;
+    const QString path = ListView1->table().itemSourcePath(current.row() + 1);
+    if (!path.isEmpty())
+        Platform::current().openOnDesktop(path);
+}
+
+void Form2::CopySelectedRows() {
+    QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end());
+    QStringList texts;
+    for (const QModelIndex& row : std::as_const(selected))
+        texts.append(ListView1->itemText(row.row() + 1));
+    if (!texts.isEmpty())
+        Platform::current().setClipboardText(texts.join(u'\n'));
 }
 
 void Form2::Form_Load() {

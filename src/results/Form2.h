@@ -27,6 +27,10 @@ public:
     void PushButton7_Click(); // browse for the output folder
     void PushButton8_Click(); // < Back
     void Text1_Change();
+    // The current row's file, opened in the desktop's program for it.
+    void OpenSourceFile();
+    // The selected rows' texts on the clipboard, one a line.
+    void CopySelectedRows();
 
     WindowPointer& pointer() { return *m_pointer; }
 

@@ -76,12 +76,16 @@ void ListView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
-// The rows have no tips of their own, so the list's tip shows over them too,
-// not only over the header and the empty space below the rows.
+// Over a row the tip tells the row's own (where it came from), then the
+// list's; so the list's tip shows over the rows too, not only over the header
+// and the empty space below them.
 bool ListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), toolTip(), viewport());
+        const QString rowTip = indexAt(help->pos()).data(Qt::ToolTipRole).toString();
+        QToolTip::showText(
+            help->globalPos(),
+            rowTip.isEmpty() ? toolTip() : rowTip + QStringLiteral("\n\n") + toolTip(), viewport());
         return true;
     }
     return QTreeView::viewportEvent(event);

@@ -50,8 +50,10 @@ public:
     virtual QString saveFileDialog(const FileDialogRequest& request) = 0;
     // The folder dialog: the chosen folder, "" when cancelled.
     virtual QString browseForFolder(QWidget* owner, const QString& prompt) = 0;
-    // Opens a folder or web address with the desktop's handler.
+    // Opens a file, folder or web address with the desktop's handler.
     virtual void openOnDesktop(const QString& folderOrAddress) = 0;
+    // Puts text on the clipboard.
+    virtual void setClipboardText(const QString& text) = 0;
     // The pointer's position on the screen, in pixels.
     virtual QPoint cursorPosition() = 0;
     // Seconds since midnight, with fractions.

@@ -4,11 +4,13 @@
 #include "engine/ProductIdentity.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -162,6 +164,10 @@ void QtPlatform::openOnDesktop(const QString& folderOrAddress) {
     const QUrl url = QDir::isAbsolutePath(path) ? QUrl::fromLocalFile(path)
                                                 : QUrl::fromUserInput(folderOrAddress);
     QDesktopServices::openUrl(url);
+}
+
+void QtPlatform::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
 }
 
 QPoint QtPlatform::cursorPosition() {

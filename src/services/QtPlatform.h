@@ -18,6 +18,7 @@ public:
     QString saveFileDialog(const FileDialogRequest& request) override;
     QString browseForFolder(QWidget* owner, const QString& prompt) override;
     void openOnDesktop(const QString& folderOrAddress) override;
+    void setClipboardText(const QString& text) override;
     QPoint cursorPosition() override;
     double timeOfDay() override;
     void seedRandom(double seed) override;

@@ -1,5 +1,6 @@
 #include "RowModel.h"
 
+#include <QDir>
 #include <QMetaObject>
 
 namespace textquarry {
@@ -151,8 +152,17 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     const int column = index.column() + 1;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return m_table.cellText(position, column);
+    case Qt::ToolTipRole: {
+        // A row from a run tells where it came from; others show their text.
+        const QString source = m_table.itemSourcePath(position);
+        if (source.isEmpty())
+            return m_table.cellText(position, column);
+        const qint64 line = m_table.itemSourceLine(position);
+        return line > 0
+                   ? QStringLiteral("%1, line %2").arg(QDir::toNativeSeparators(source)).arg(line)
+                   : QDir::toNativeSeparators(source);
+    }
     case Qt::CheckStateRole:
         if (m_checkable && column == 1)
             return m_table.itemChecked(position) ? Qt::Checked : Qt::Unchecked;

@@ -1,5 +1,6 @@
 // Closing a window in the middle of long work ends it at the next yield:
 // nothing more is done, no report is shown, and the old results file stays.
+// Escape stops a run the same way, but the run then ends as a finished one.
 #include "MainWindowTesting.h"
 #include "engine/YieldPoint.h"
 #include "mainwindow/Form1.h"
@@ -9,6 +10,7 @@
 #include "support/TreeBuilder.h"
 
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     }
     void closingStopsLongWork_data();
     void closingStopsLongWork();
+    void escapeStopsARun();
 };
 
 void TestClosing::closingStopsLongWork_data() {
@@ -104,6 +107,40 @@ void TestClosing::closingStopsLongWork() {
     // No report, no "Done.": the program simply ends.
     QVERIFY(test::failureLines(scope.platform()).isEmpty());
     QVERIFY(!test::plainMessages(scope.platform()).contains(QStringLiteral("Done.")));
+}
+
+void TestClosing::escapeStopsARun() {
+    ScriptedScope scope;
+    QTemporaryDir dir;
+    TreeBuilder tree(dir.path());
+    Form1 form;
+    ResultsWindowLink results(&form);
+    form.setResultsWindow(&results);
+    form.Form_Load();
+    form.show();
+    for (int index = 0; index < Files; ++index) {
+        tree.file(QStringLiteral("file%1.txt").arg(index), "Zorvan here\r\n");
+        form.ListView1->appendItem(tree.native(QStringLiteral("file%1.txt").arg(index)));
+    }
+
+    // Escape at the first moment the run lets events run.
+    setYieldEveryCall(true);
+    QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
+    form.PushButton3->click();
+
+    const int rows = results.window().ListView1->itemCount();
+    QVERIFY2(rows < 2 * Files, qPrintable(QString::number(rows)));
+    // The run ended as a finished run ends: results shown, progress reset.
+    QVERIFY(results.window().isVisible());
+    QVERIFY(form.isHidden());
+    QCOMPARE(form.ProgressBar1->format(), QStringLiteral("Progress Bar"));
+    QVERIFY(!programEnding());
+    QVERIFY(test::failureLines(scope.platform()).isEmpty());
+    // A later run is not stopped by it.
+    results.window().PushButton8->click();
+    setYieldEveryCall(false);
+    form.PushButton3->click();
+    QCOMPARE(results.window().ListView1->itemCount(), 2 * Files);
 }
 
 QTEST_MAIN(TestClosing)

@@ -270,7 +270,11 @@ void Form2Test::tickAllActions() {
     for (int i = 0; i < 5; ++i)
         form.ListView1->appendItem(u"row");
     const auto actions = form.ListView1->actions();
-    QCOMPARE(actions.size(), 2);
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts.append(action->text());
+    QCOMPARE(texts, (QStringList{QStringLiteral("Tick All Rows"), QStringLiteral("Untick All Rows"),
+                                 QString(), QStringLiteral("Open File"), QStringLiteral("Copy")}));
     actions.at(0)->trigger();
     for (int i = 1; i <= 5; ++i)
         QVERIFY(form.ListView1->itemChecked(i));
@@ -354,7 +358,7 @@ void Form2Test::tipNamesTheWaysToTickEveryRow() {
         form.ListView1->visualRect(form.ListView1->model()->index(0, 0)).center();
     QHelpEvent hover(QEvent::ToolTip, overFirstRow, rows->mapToGlobal(overFirstRow));
     QApplication::sendEvent(rows, &hover);
-    QCOMPARE(QToolTip::text(), tip);
+    QVERIFY2(QToolTip::text().endsWith(tip), qPrintable(QToolTip::text()));
     QToolTip::hideText();
 
     if (named.first() == u"Ctrl+A") {

@@ -48,6 +48,7 @@ public:
     const QList<Question>& questions() const { return m_questions; }
     QList<Question> messages() const; // only the message boxes
     const QStringList& openedOnDesktop() const { return m_opened; }
+    const QString& clipboardText() const { return m_clipboard; }
     double lastSeed() const { return m_seed; }
     void clearRecord();
 
@@ -58,6 +59,7 @@ public:
     QString saveFileDialog(const FileDialogRequest& request) override;
     QString browseForFolder(QWidget* owner, const QString& prompt) override;
     void openOnDesktop(const QString& folderOrAddress) override;
+    void setClipboardText(const QString& text) override { m_clipboard = text; }
     QPoint cursorPosition() override { return m_cursor; }
     double timeOfDay() override { return m_timeOfDay; }
     void seedRandom(double seed) override { m_seed = seed; }
@@ -72,6 +74,7 @@ private:
     QQueue<double> m_fractions;
     QList<Question> m_questions;
     QStringList m_opened;
+    QString m_clipboard;
     QPoint m_cursor;
     double m_timeOfDay = 0;
     double m_seed = 0;
