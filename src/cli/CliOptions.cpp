@@ -85,12 +85,24 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                                    "padded columns) to FILE instead of printing "
                                                    "the rows."),
                                     QStringLiteral("FILE"));
+    const QCommandLineOption withFileName(
+        {QStringLiteral("H"), QStringLiteral("with-filename")},
+        QStringLiteral("Put the file's path and a colon before each line row."));
+    const QCommandLineOption withLineNumber(
+        {QStringLiteral("n"), QStringLiteral("line-number")},
+        QStringLiteral("Put the line's number in its file and a colon before each line row."));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Print each row as a JSON object on a line of its own: {\"file\": PATH, "
+                       "\"line\": N, \"text\": ROW}, \"line\" null for the empty row after a "
+                       "block."));
     const QCommandLineOption jobs({QStringLiteral("j"), QStringLiteral("jobs")},
                                   QStringLiteral("Search N files (or stretches of a large file) "
                                                  "at once (default: one per core)."),
                                   QStringLiteral("N"), QStringLiteral("0"));
-    for (const QCommandLineOption* option : {&word, &matchCase, &mode, &above, &below, &listModes,
-                                             &nullEnded, &extension, &output, &jobs})
+    for (const QCommandLineOption* option :
+         {&word, &matchCase, &mode, &above, &below, &listModes, &nullEnded, &withFileName,
+          &withLineNumber, &json, &extension, &output, &jobs})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("paths"),
                                  QStringLiteral("Files and folders to search, in order."),
@@ -138,6 +150,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     options.word = parser.value(word);
     options.matchCase = parser.isSet(matchCase);
     options.nullTerminated = parser.isSet(nullEnded);
+    options.withFileName = parser.isSet(withFileName);
+    options.withLineNumber = parser.isSet(withLineNumber);
+    options.json = parser.isSet(json);
+    if (options.json && options.nullTerminated)
+        return usageError(QStringLiteral("--json prints one object a line; --null does not go "
+                                         "with it"));
     if (parser.isSet(extension)) {
         options.extension = parser.value(extension);
         if (options.extension.isEmpty())

@@ -25,6 +25,11 @@ struct CliOptions {
     qint32 linesAbove = 1;
     qint32 linesBelow = 1;
     bool nullTerminated = false;
+    // Where each printed row came from: the file's path and the line's
+    // number before it, or every row as a JSON object.
+    bool withFileName = false;
+    bool withLineNumber = false;
+    bool json = false;
     int jobs = 0;       // files searched at once; 0 for one per core
     QString extension;  // empty: every file of a folder
     QString outputPath; // empty: rows go to standard output

@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "InputFiles.h"
+#include "LabelledRows.h"
 #include "Utf8RowWriter.h"
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
@@ -56,9 +57,11 @@ bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Row
     search.word = options.word;
     search.matchCase = options.matchCase;
     search.window = WindowOf(options);
-    // Rows to be printed as they are become text on the searching threads.
+    // Rows to be printed as they are become text on the searching threads;
+    // rows labelled with their lines need them counted.
     if (printer)
         search.utf8Terminator = options.nullTerminated ? '\0' : '\n';
+    search.countLines = options.withLineNumber || options.json;
     ParallelSearch searcher(options.jobs);
     searcher.beginAdding();
     std::atomic<bool> allWalked = true;
@@ -145,9 +148,16 @@ int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
         return ExitCodeFor(allHandled && reporter.failures() == 0, list.itemCount());
     }
 
-    Utf8RowWriter writer(standardOutput, options.nullTerminated ? '\0' : '\n');
+    const char terminator = options.nullTerminated ? '\0' : '\n';
+    Utf8RowWriter writer(standardOutput, terminator);
     try {
-        allHandled &= SearchFiles(options, writer, &writer);
+        if (options.withFileName || options.withLineNumber || options.json) {
+            LabelledRows labelled(
+                writer, {options.withFileName, options.withLineNumber, options.json}, terminator);
+            allHandled &= SearchFiles(options, labelled, nullptr);
+        } else {
+            allHandled &= SearchFiles(options, writer, &writer);
+        }
         writer.finish();
         return ExitCodeFor(allHandled && reporter.failures() == 0, writer.rowCount());
     } catch (const OutputError& error) {

@@ -139,6 +139,22 @@ void Utf8Rows::flush() {
         m_used = 0;
 }
 
+void Utf8Rows::appendUtf8(QByteArray& out, QByteArrayView windows1252) {
+    const qsizetype start = out.size();
+    out.resize(start + MaxBytesPerUnit * windows1252.size());
+    char* const end =
+        ConvertWindows1252(out.data() + start, windows1252.data(), windows1252.size());
+    out.truncate(end - out.constData());
+}
+
+void Utf8Rows::appendUtf8(QByteArray& out, QStringView text) {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype start = out.size();
+    out.resize(start + MaxBytesPerUnit * text.size());
+    char* const end = encoder.appendToBuffer(out.data() + start, text);
+    out.truncate(end - out.constData());
+}
+
 QByteArray Utf8Rows::takeText() {
     m_buffer.truncate(m_used);
     m_used = 0;

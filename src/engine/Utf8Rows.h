@@ -34,6 +34,10 @@ public:
 
     qint64 rowCount() const { return m_rowCount; }
 
+    // A row's text as UTF-8, added to the end of out.
+    static void appendUtf8(QByteArray& out, QByteArrayView windows1252);
+    static void appendUtf8(QByteArray& out, QStringView text);
+
 private:
     char* room(qsizetype bytes);
     void endRow();

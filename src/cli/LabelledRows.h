@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/Utf8Rows.h"
+
+#include <QByteArray>
+
+namespace textquarry::cli {
+
+// Prints rows with where they came from: grep's "PATH:LINE:" before each line
+// row (the empty row after a block stays empty), or each row as a JSON object
+// on a line of its own, {"file": PATH, "line": N, "text": ROW}, with "line"
+// null for the empty row after a block.
+class LabelledRows final : public ExtractState::RowSink {
+public:
+    struct Labels {
+        bool fileName = false;
+        bool lineNumber = false;
+        bool json = false;
+    };
+
+    LabelledRows(Utf8Rows& output, Labels labels, char terminator);
+
+    void beginDocument(const QString& path) override;
+    void appendRow(QStringView row, qint64 line) override;
+    void appendWindows1252Row(QByteArrayView row, qint64 line) override;
+
+private:
+    void startRow(qint64 line, bool lineRow);
+    void endRow();
+
+    Utf8Rows& m_output;
+    Labels m_labels;
+    char m_terminator;
+    QByteArray m_path;         // as UTF-8, escaped for JSON where it goes there
+    QByteArray m_row;          // the row being made, reused
+    qsizetype m_textStart = 0; // where the row's own text starts in m_row
+};
+
+} // namespace textquarry::cli
