@@ -29,6 +29,6 @@ done
 while IFS= read -r hit; do
     echo "engine-internal header used outside the engine: $hit"
     status=1
-done < <(grep -rnE '#include "engine/(LineScan|CandidateScan)\.h"' "$src" --exclude-dir=engine || true)
+done < <(grep -rnE '#include "engine/(LineScan|LineAccess|CandidateScan|RowEmitter|UnitSource)\.h"' "$src" --exclude-dir=engine || true)
 [ $status = 0 ] && echo "layers in order"
 exit $status
