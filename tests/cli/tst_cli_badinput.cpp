@@ -3,6 +3,8 @@
 // lists of paths, half of them missing. It never hangs or crashes, names what
 // it could not read on standard error and exits 2 for it, and searches the
 // rest.
+#include "ToolRunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,31 +17,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using textquarry::test::runTool;
+using textquarry::test::ToolResult;
+
 namespace {
 
 enum class Input { BinaryWithNuls, HugeLine, Device, Pipe, LinkLoop, NameTooLong, ManyHalfMissing };
-
-struct ToolResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolResult runTool(const QStringList& arguments, const std::function<void()>& meanwhile = {}) {
-    QProcess process;
-    process.start(QStringLiteral(TQ_CLI_PATH), arguments);
-    if (!process.waitForStarted())
-        return {};
-    if (meanwhile)
-        meanwhile();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 // Writes to a pipe once the tool has opened it for reading; gives up after a
 // while when it never does, so that the test cannot hang.
@@ -59,7 +42,7 @@ void writeToPipe(const QString& path, const QByteArray& bytes) {
     qWarning("the tool never opened the pipe");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeAt(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the test file %s", qPrintable(path));
@@ -106,14 +89,14 @@ void TestCliBadInput::survivesBadInput() {
     switch (input) {
     case Input::BinaryWithNuls: {
         const QByteArray bytes("\0\x01Zorvan\0\xff\r\n\0\0\r\nno", 18);
-        writeFile(path, bytes);
+        writeAt(path, bytes);
         expectedOut = QByteArray("\0\x01Zorvan\0\xc3\xbf\n\n", 13);
         break;
     }
     case Input::HugeLine: {
         QByteArray line(100 * 1000 * 1000, 'x');
         line.replace(line.size() / 2, 6, "Zorvan");
-        writeFile(path, line);
+        writeAt(path, line);
         expectedOut = line + "\n\n";
         break;
     }
@@ -138,7 +121,7 @@ void TestCliBadInput::survivesBadInput() {
         for (int index = 0; index < 10000; ++index) {
             const QString file = dir.filePath(QStringLiteral("f%1.txt").arg(index));
             if (index % 2 == 0) {
-                writeFile(file, QByteArrayLiteral("Zorvan ") + QByteArray::number(index));
+                writeAt(file, QByteArrayLiteral("Zorvan ") + QByteArray::number(index));
                 expectedOut += "Zorvan " + QByteArray::number(index) + "\n\n";
             }
             arguments << file;

@@ -1,38 +1,19 @@
 // Where printed rows came from: grep's PATH:LINE: prefixes and the JSON form,
 // across files, encodings and stretches of a large file; the results file
 // stays as it was.
+#include "ToolRunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+using textquarry::test::runTool;
+using textquarry::test::ToolResult;
+using textquarry::test::writeFile;
+
 namespace {
-
-struct ToolResult {
-    int exitCode = -1;
-    QByteArray out;
-};
-
-ToolResult runTool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TQ_CLI_PATH), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput()};
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test file %s", qPrintable(path));
-    return path;
-}
 
 QByteArray utf16(const QString& text) {
     const QString marked = QChar(0xFEFF) + text;

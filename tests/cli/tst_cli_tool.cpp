@@ -1,3 +1,4 @@
+#include "ToolRunner.h"
 #include "engine/ModeList.h"
 
 #include <QDir>
@@ -7,6 +8,10 @@
 #include <QTest>
 
 using namespace textquarry;
+
+using textquarry::test::runTool;
+using textquarry::test::ToolResult;
+using textquarry::test::writeFile;
 
 namespace {
 
@@ -30,32 +35,6 @@ QByteArray rowsOf(const Blocks& blocks, char terminator = '\n') {
             bytes += terminator;
     }
     return bytes;
-}
-
-struct ToolResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolResult runTool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TQ_CLI_PATH), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test file %s", qPrintable(path));
-    return path;
 }
 
 } // namespace
