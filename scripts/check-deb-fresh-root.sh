@@ -80,33 +80,19 @@ in_root sh -c 'cd /usr/share/textquarry/Samples && textquarry-cli -w Zorvan -m 3
 in_root textquarry-cli --version
 
 step "textquarry from /usr/bin in a real X server"
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-server_pid=$!
-display=""
-for _ in $(seq 50); do
-    read -r -t 0.2 display <&3 || true
-    [ -n "$display" ] && break
-done
-[ -n "$display" ] || { cat "$work/xvfb.log"; exit 1; }
+. "$here/lib/x-session.sh"
+start_x_server 1024x768 "$work/xvfb.log" || { cat "$work/xvfb.log"; exit 1; }
 bind /tmp/.X11-unix /tmp/.X11-unix --bind
 mkdir -m 700 "$root/tmp/runtime"
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY=":$display" \
     XDG_RUNTIME_DIR=/tmp/runtime textquarry >"$work/program.log" 2>&1 &
 program_pid=$!
-window=""
-for _ in $(seq 100); do
-    window=$(DISPLAY=:$display xdotool search --onlyvisible --name '^Textquarry$' 2>/dev/null |
-        head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no Textquarry window"; cat "$work/program.log"; exit 1; }
-echo "window $window: $(DISPLAY=:$display xdotool getwindowname "$window")," \
-    "$(DISPLAY=:$display xdotool getwindowgeometry "$window" | tail -n 1 | sed 's/^ *//')"
+window=$(wait_window Textquarry) || { cat "$work/program.log"; exit 1; }
+echo "window $window: $(xdotool getwindowname "$window")," \
+    "$(xdotool getwindowgeometry "$window" | tail -n 1 | sed 's/^ *//')"
 sleep 1
 if [ -n "$screenshot" ]; then
-    DISPLAY=:$display xwd -silent -root | convert xwd:- "$screenshot"
+    xwd -silent -root | convert xwd:- "$screenshot"
     echo "screenshot: $screenshot"
 fi
 # No window manager runs to close the window, so the program is ended.

@@ -22,16 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-server_pid=$!
-display=""
-for _ in $(seq 50); do
-    read -r -t 0.2 display <&3 || true
-    [ -n "$display" ] && break
-done
-[ -n "$display" ] || { cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$display
+x_scale=$scale x_click_pause=0.5
+. "$here/lib/x-session.sh"
+start_x_server 2560x1600 "$work/xvfb.log" || { cat "$work/xvfb.log"; exit 1; }
 unset QT_QPA_PLATFORM
 export QT_SCALE_FACTOR=$scale
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
@@ -41,21 +34,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 printf '[Textquarry]\nOutput%%20Folder=/home/you/Documents/\n' >"$XDG_CONFIG_HOME/Velmorra.ini"
 echo "Arial is drawn with: $(fc-match Arial)"
 
-wait_window() {
-    local id=""
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    echo "no window titled '$1'" >&2
-    return 1
-}
-# Clicks a point given in the window's logical pixels (as at a ratio of 1).
-click() {
-    xdotool mousemove --window "$1" "$(($2 * scale))" "$(($3 * scale))" click 1
-    sleep 0.5
-}
 # The window's client area, as the user sees it.
 photograph() {
     xwd -silent -id "$1" | convert xwd:- "$2"

@@ -20,42 +20,17 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     exit 77
 fi
 
-# Let the server pick a free display and tell us its number.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-server_pid=$!
-display=""
-for _ in $(seq 50); do
-    read -r -t 0.2 display <&3 || true
-    [ -n "$display" ] && break
-done
-if [ -z "$display" ]; then
+. "$(dirname "$0")/../../scripts/lib/x-session.sh"
+if ! start_x_server 1024x768 "$work/xvfb.log"; then
     echo "SKIP: Xvfb did not start"
     cat "$work/xvfb.log"
     exit 77
 fi
-export DISPLAY=:$display
 unset QT_QPA_PLATFORM
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/out"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# The newest visible window whose title is exactly the given text.
-wait_window() {
-    local title=$1 id=""
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    echo "no window titled '$title'" >&2
-    return 1
-}
-# Clicks at a point given in pixels of the window's client area.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
-}
 press() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     xdotool key --clearmodifiers "${@:2}"

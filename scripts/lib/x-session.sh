@@ -1,0 +1,44 @@
+# Shell functions for driving the real program in a private X server.
+# Source it, then call start_x_server; the caller kills $server_pid on exit.
+#   start_x_server WIDTHxHEIGHT LOG   starts Xvfb on a free display, sets
+#                                     server_pid and display, exports DISPLAY;
+#                                     returns 1 (log in LOG) if it never starts
+#   wait_window TITLE                 prints the newest visible window whose
+#                                     title is exactly TITLE
+#   click WINDOW X Y                  clicks a point given in the window's
+#                                     logical pixels, times $x_scale (1)
+
+x_scale=${x_scale:-1}
+server_pid=""
+display=""
+
+start_x_server() {
+    local size=$1 log=$2
+    # The server picks a free display and writes its number to descriptor 3.
+    exec 3<> <(:)
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
+    server_pid=$!
+    display=""
+    for _ in $(seq 50); do
+        read -r -t 0.2 display <&3 || true
+        [ -n "$display" ] && break
+    done
+    [ -n "$display" ] || return 1
+    export DISPLAY=:$display
+}
+
+wait_window() {
+    local title=$1 id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    echo "no window titled '$title'" >&2
+    return 1
+}
+
+click() {
+    xdotool mousemove --window "$1" "$(($2 * x_scale))" "$(($3 * x_scale))" click 1
+    sleep "${x_click_pause:-0.3}"
+}
