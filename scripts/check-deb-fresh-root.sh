@@ -26,10 +26,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /var/tmp/textquarry-root.XXXXXX)
 root=$work/root
 mounts=()
-server_pid=""
+. "$here/lib/x-session.sh"
 cleanup() {
     set +e
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    stop_x_server
     # Processes started inside the root (the program, should it still run).
     for pid in $(ls /proc | grep -E '^[0-9]+$'); do
         [ "$(readlink /proc/"$pid"/root 2>/dev/null)" = "$root" ] && kill "$pid" 2>/dev/null
@@ -80,7 +80,6 @@ in_root sh -c 'cd /usr/share/textquarry/Samples && textquarry-cli -w Zorvan -m 3
 in_root textquarry-cli --version
 
 step "textquarry from /usr/bin in a real X server"
-. "$here/lib/x-session.sh"
 start_x_server 1024x768 "$work/xvfb.log" || { cat "$work/xvfb.log"; exit 1; }
 bind /tmp/.X11-unix /tmp/.X11-unix --bind
 mkdir -m 700 "$root/tmp/runtime"

@@ -13,17 +13,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-missing.sh" xvfb xdotool x11-apps imagemagick fonts-liberation
 
 work=$(mktemp -d)
-server_pid=""
+. "$here/lib/x-session.sh"
 program_pid=""
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    stop_x_server
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 x_scale=$scale x_click_pause=0.5
-. "$here/lib/x-session.sh"
 start_x_server 2560x1600 "$work/xvfb.log" || { cat "$work/xvfb.log"; exit 1; }
 unset QT_QPA_PLATFORM
 export QT_SCALE_FACTOR=$scale

@@ -1,8 +1,11 @@
 # Shell functions for driving the real program in a private X server.
-# Source it, then call start_x_server; the caller kills $server_pid on exit.
+# Source it, call start_x_server, and stop_x_server when done.
 #   start_x_server WIDTHxHEIGHT LOG   starts Xvfb on a free display, sets
 #                                     server_pid and display, exports DISPLAY;
 #                                     returns 1 (log in LOG) if it never starts
+#   stop_x_server                     ends the server and waits for it, so
+#                                     that a server started next cannot take
+#                                     the display while its sockets remain
 #   wait_window TITLE                 prints the newest visible window whose
 #                                     title is exactly TITLE
 #   click WINDOW X Y                  clicks a point given in the window's
@@ -15,8 +18,10 @@ display=""
 start_x_server() {
     local size=$1 log=$2
     # The server picks a free display and writes its number to descriptor 3.
+    # Without -noreset it resets whenever its last client leaves, and a
+    # program connecting during the reset fails to start.
     exec 3<> <(:)
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1 &
     server_pid=$!
     display=""
     for _ in $(seq 50); do
@@ -25,6 +30,19 @@ start_x_server() {
     done
     [ -n "$display" ] || return 1
     export DISPLAY=:$display
+    # Wait until a client gets through before anything is started on it.
+    for _ in $(seq 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+stop_x_server() {
+    [ -n "$server_pid" ] || return 0
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
 }
 
 wait_window() {

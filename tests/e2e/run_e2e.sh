@@ -6,11 +6,11 @@ set -euo pipefail
 
 program=$1
 work=$(mktemp -d)
-server_pid=""
+. "$(dirname "$0")/../../scripts/lib/x-session.sh"
 program_pid=""
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    stop_x_server
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,7 +20,6 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     exit 77
 fi
 
-. "$(dirname "$0")/../../scripts/lib/x-session.sh"
 if ! start_x_server 1024x768 "$work/xvfb.log"; then
     echo "SKIP: Xvfb did not start"
     cat "$work/xvfb.log"
