@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <fcntl.h>
 
 namespace textquarry {
 
@@ -107,6 +108,23 @@ void ResultsFile::write(QByteArrayView bytes) {
         }
         done += written;
     }
+    m_written += bytes.size();
+    startWriteBack();
+}
+
+// Starts writing what has been written so far out to the disk in the
+// background, so that the sync when the file is committed finds little left
+// to do instead of the whole file. A failure here shows again, and is
+// reported, when the file is flushed and committed.
+void ResultsFile::startWriteBack() {
+    if (m_written - m_writeBackFrom < WriteBackBytes)
+        return;
+    const int descriptor = m_file->handle();
+    if (descriptor < 0 || !m_file->flush())
+        return;
+    ::sync_file_range(descriptor, m_writeBackFrom, m_written - m_writeBackFrom,
+                      SYNC_FILE_RANGE_WRITE);
+    m_writeBackFrom = m_written;
 }
 
 void ResultsFile::finishWriting() {

@@ -52,12 +52,17 @@ private:
     void openDirectly();
     bool tryOpenDirectly();
     void fail(const QString& description);
+    void startWriteBack();
+
+    static constexpr qint64 WriteBackBytes = 8 << 20;
 
     QString m_target;
     std::unique_ptr<QFileDevice> m_file;
     bool m_openTried = false;
     std::optional<QString> m_openFailure;
     std::optional<QString> m_writeFailure;
+    qint64 m_written = 0;
+    qint64 m_writeBackFrom = 0;
 };
 
 } // namespace textquarry
