@@ -2,15 +2,56 @@
 #include "engine/YieldPoint.h"
 #include "support/TreeBuilder.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace textquarry;
 
 using namespace Qt::StringLiterals;
 using textquarry::test::texts;
 using textquarry::test::TreeBuilder;
+
+namespace {
+
+QStringList sortedPaths(const AddFolder::UnreadablePaths& unreadable) {
+    QStringList paths;
+    for (const AddFolder::UnreadablePath& entry : unreadable.entries())
+        paths.append(entry.path);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+#ifdef Q_OS_UNIX
+// Makes below a folder a file or folder whose name is raw bytes, or one that
+// is reached through the folder's handle because its full path is longer than
+// the system takes: neither can be made through a path in text.
+bool makeBelow(const QByteArray& folder, const QByteArray& name, bool asFolder) {
+    const int parent = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (parent < 0)
+        return false;
+    bool made = false;
+    if (asFolder) {
+        made = ::mkdirat(parent, name.constData(), 0755) == 0;
+    } else {
+        const int file = ::openat(parent, name.constData(), O_WRONLY | O_CREAT, 0644);
+        made = file >= 0 && ::close(file) == 0;
+    }
+    ::close(parent);
+    return made;
+}
+#endif
+
+} // namespace
 
 // The folder operations on real folder trees made in a temporary folder.
 class TestFolderWalk : public QObject {
@@ -34,6 +75,8 @@ private Q_SLOTS:
     void cleanup() {
         QFile::setPermissions(m_dir.path() + QStringLiteral("/sub1"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // rm also removes what Qt cannot name (raw-byte names, paths too long).
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir.path()});
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
     }
@@ -108,6 +151,107 @@ private Q_SLOTS:
         AddFolder::CollectSubfolders(folders, true);
         textquarry::setYieldEveryCall(false);
         QVERIFY(ranDuringWalk);
+    }
+
+    // What a walk cannot list or read is named with its cause; what it gives
+    // stays as before. TreeFiles and the window's way (the walk, then each
+    // folder's listing) give the same files and name the same paths.
+    void unreadablePaths_data() {
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QStringList>("reported"); // "{deep}" is a folder near the length limit
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QStringList>("extraFiles");
+
+        const QString tooLong = QStringLiteral("File name too long");
+        const QString longName(200, u'y');
+        QTest::newRow("file name not valid UTF-8: left out")
+            << u"bad file name"_s << QStringList{u"sub2/bad\ufffd.txt"_s}
+            << AddFolder::NameNotRepresentable() << QStringList();
+        QTest::newRow("folder name not valid UTF-8: not walked")
+            << u"bad folder name"_s << QStringList{u"sub2/dir\ufffd"_s}
+            << AddFolder::NameNotRepresentable() << QStringList();
+        QTest::newRow("paths too long: the file kept, the folder not listed")
+            << u"too long"_s << QStringList{u"{deep}/"_s + longName + u".txt"_s, u"{deep}/zz/"_s}
+            << tooLong << QStringList{u"{deep}/short.txt"_s, u"{deep}/"_s + longName + u".txt"_s};
+        QTest::newRow("folder that cannot be listed")
+            << u"no permission"_s << QStringList{u"sub1/"_s} << u"Permission denied"_s
+            << QStringList();
+        QTest::newRow("pipe and broken link are no files, and nothing to name")
+            << u"pipe"_s << QStringList() << QString() << QStringList();
+    }
+
+    void unreadablePaths() {
+        QFETCH(QString, probe);
+        QFETCH(QStringList, reported);
+        QFETCH(QString, cause);
+        QFETCH(QStringList, extraFiles);
+#ifndef Q_OS_UNIX
+        QSKIP("raw-byte names and the path length limit are those of Unix systems");
+#else
+        const QString root = m_dir.path();
+        const QByteArray rootBytes = QFile::encodeName(root);
+        QStringList files = texts({".hidden.txt", "a.txt", "A2.TXT", "b.txt", "sub1/s1.txt",
+                                   "sub2/s2.txt", "sub1/deep/d.txt", "sub2/x/x.txt"});
+        QString deep = QStringLiteral("sub2");
+        if (probe == u"bad file name") {
+            QVERIFY(makeBelow(rootBytes + "/sub2", "bad\xff.txt", false));
+        } else if (probe == u"bad folder name") {
+            QVERIFY(makeBelow(rootBytes + "/sub2", "dir\xff", true));
+            QVERIFY(makeBelow(rootBytes + "/sub2/dir\xff", "in.txt", false));
+        } else if (probe == u"too long") {
+            // Folders of 250 characters down to just under the limit; below
+            // the last, a file and a folder whose paths pass it.
+            const qsizetype target = PATH_MAX - 150;
+            while ((root + u'/' + deep).size() + 251 < target)
+                deep += u'/' + QString(250, u'c');
+            deep += u'/' + QString(target - (root + u'/' + deep).size() - 1, u'c');
+            tree().file(deep + u"/short.txt"_s);
+            QVERIFY(makeBelow(QFile::encodeName(root + u'/' + deep), QByteArray(200, 'y') + ".txt",
+                              false));
+            const QByteArray longFolder = QByteArray(200, 'z');
+            QVERIFY(makeBelow(QFile::encodeName(root + u'/' + deep), longFolder, true));
+            // Too long to be reached by path.
+            QVERIFY(!makeBelow(QFile::encodeName(root + u'/' + deep) + '/' + longFolder, "lost.txt",
+                               false));
+            // The expected folder name stands for the long one.
+            for (QString& path : reported)
+                path.replace(u"zz"_s, QString::fromLatin1(longFolder));
+        } else if (probe == u"no permission") {
+            QVERIFY(QFile::setPermissions(root + u"/sub1"_s, QFile::WriteOwner));
+            if (!QDir(root + u"/sub1"_s).entryList(QDir::AllEntries).isEmpty())
+                QSKIP("root may list any folder; this needs a user whose permissions hold");
+            files =
+                texts({".hidden.txt", "a.txt", "A2.TXT", "b.txt", "sub2/s2.txt", "sub2/x/x.txt"});
+        } else if (probe == u"pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(root + u"/sub2/pipe.txt"_s).constData(), 0644), 0);
+            QVERIFY(tree().link(root + u"/gone.txt"_s, u"sub2/broken.txt"_s));
+        }
+        for (QString& path : reported)
+            path = tree().native(path.replace(u"{deep}"_s, deep));
+        std::sort(reported.begin(), reported.end());
+        for (const QString& extra : std::as_const(extraFiles))
+            files.append(QString(extra).replace(u"{deep}"_s, deep));
+
+        AddFolder::UnreadablePaths unreadable;
+        const QStringList treeFiles =
+            AddFolder::TreeFiles(tree().native(), u"*.txt"_s, &unreadable);
+        QCOMPARE(treeFiles, tree().native(files));
+        QCOMPARE(sortedPaths(unreadable), reported);
+        for (const AddFolder::UnreadablePath& entry : unreadable.entries())
+            QCOMPARE(entry.cause, cause);
+
+        AddFolder::UnreadablePaths stepwise;
+        QStringList folders{tree().native()};
+        AddFolder::CollectSubfolders(folders, true, &stepwise);
+        QStringList stepwiseFiles;
+        for (const QString& folder : std::as_const(folders)) {
+            for (const QString& name : AddFolder::ListFolderFiles(folder, u"*.txt"_s, &stepwise))
+                if (!name.startsWith(u'~'))
+                    stepwiseFiles.append(AddFolder::JoinPath(folder, name));
+        }
+        QCOMPARE(stepwiseFiles, treeFiles);
+        QCOMPARE(sortedPaths(stepwise), reported);
+#endif
     }
 
     void listFolderFiles_data() {
