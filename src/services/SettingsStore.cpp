@@ -4,7 +4,11 @@
 #include "engine/Failure.h"
 #include "engine/ProductIdentity.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <memory>
 
@@ -12,12 +16,43 @@ namespace textquarry {
 
 namespace {
 
+QString& testingFolder() {
+    static QString folder;
+    return folder;
+}
+
+// A file that is there but is no regular file, links followed. Reading a
+// FIFO would wait for a writer before any window shows, and saving would
+// put a new file in place of a device or FIFO; nothing else is either.
+bool isOddFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+// Once for each odd file met, however many reads and writes skip it.
+void warnOnce(const QString& path) {
+    static QMutex lock;
+    static QString warnedAbout;
+    const QMutexLocker locker(&lock);
+    if (warnedAbout == path)
+        return;
+    warnedAbout = path;
+    qWarning("The settings file %s is not a regular file; it is neither read nor written, and "
+             "the defaults are used.",
+             qUtf8Printable(QDir::toNativeSeparators(path)));
+}
+
 // One store object per call: every read sees what any other store object (or
 // another instance of the program) wrote, and every write reaches the disk
-// before the call returns.
+// before the call returns. None when the file must be left alone. The file
+// is looked at before QSettings is made, since making it reads the file.
 std::unique_ptr<QSettings> openStore() {
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QString(ProductIdentity::MakerName));
+    const QString path = SettingsStore::fileName();
+    if (isOddFile(path)) {
+        warnOnce(path);
+        return nullptr;
+    }
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     settings->beginGroup(ProductIdentity::ApplicationTitle);
     return settings;
 }
@@ -26,7 +61,7 @@ std::unique_ptr<QSettings> openStore() {
 
 QString SettingsStore::read(QAnyStringView key, const QString& defaultValue) const {
     const auto settings = openStore();
-    if (!settings->contains(key))
+    if (!settings || !settings->contains(key))
         return defaultValue;
     const QVariant value = settings->value(key);
     // A value edited outside the program may read as a list (unquoted commas);
@@ -53,6 +88,8 @@ qint16 SettingsStore::readInteger(QAnyStringView key, qint16 defaultValue) const
 
 void SettingsStore::write(QAnyStringView key, const QString& value) {
     const auto settings = openStore();
+    if (!settings)
+        return;
     settings->setValue(key, value);
     settings->sync();
     if (settings->status() != QSettings::NoError)
@@ -65,7 +102,19 @@ void SettingsStore::write(QAnyStringView key, int value) {
 }
 
 QString SettingsStore::fileName() {
-    return openStore()->fileName();
+    const QString folder =
+        testingFolder().isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            : testingFolder();
+    return QDir(folder).filePath(QString(ProductIdentity::MakerName) + QStringLiteral(".ini"));
+}
+
+void SettingsStore::setFolderForTesting(const QString& folder) {
+    testingFolder() = folder;
+}
+
+QString SettingsStore::folderForTesting() {
+    return testingFolder();
 }
 
 } // namespace textquarry

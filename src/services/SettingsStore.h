@@ -10,7 +10,10 @@ namespace textquarry {
 
 // The per-user store of the program's choices: application the maker's
 // name, section the program's title, keys from SettingsKey, text values.
-// Every write goes straight to disk; nothing is cached.
+// Every write goes straight to disk; nothing is cached. A store file that
+// exists but is no regular file (a FIFO, a device, a link to one of them) is
+// neither read nor written: reads give the defaults, writes are dropped, and
+// one warning on standard error names the file.
 class SettingsStore {
 public:
     QString read(QAnyStringView key, const QString& defaultValue) const;
@@ -22,8 +25,14 @@ public:
     void write(QAnyStringView key, const QString& value);
     void write(QAnyStringView key, int value);
 
-    // The file the store lives in.
+    // The file the store lives in: the maker's name with ".ini" in the
+    // user's configuration folder. Found without opening it.
     static QString fileName();
+
+    // Tests keep the store in a folder of their own; "" returns to the
+    // user's configuration folder.
+    static void setFolderForTesting(const QString& folder);
+    static QString folderForTesting();
 };
 
 } // namespace textquarry

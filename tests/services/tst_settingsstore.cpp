@@ -4,8 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 using namespace textquarry;
 using textquarry::test::ScriptedScope;
@@ -23,6 +34,45 @@ void writeOutsideTheProgram(const QString& name, const QByteArray& rawValue) {
     file.write("[Textquarry]\n" + name.toUtf8() + '=' + rawValue + '\n');
 }
 
+#ifdef Q_OS_UNIX
+// Watches a FIFO while a test runs: whoever opens it for reading would wait
+// for a writer for ever, so the watcher opens it for writing at once, which
+// lets the reader go on (at the end of the data), and records that it had
+// to: the test then fails instead of hanging.
+class FifoWatcher {
+public:
+    explicit FifoWatcher(const QByteArray& path)
+        : m_thread([this, path] {
+              while (!m_stop) {
+                  const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                  if (writer >= 0) {
+                      m_readerWaited = true;
+                      ::close(writer);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~FifoWatcher() {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoWatcher(const FifoWatcher&) = delete;
+    FifoWatcher& operator=(const FifoWatcher&) = delete;
+    bool readerWaited() const { return m_readerWaited; }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_readerWaited = false;
+    std::thread m_thread;
+};
+
+// The kind of a file system entry, links not followed.
+mode_t entryKind(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+#endif
+
 } // namespace
 
 class SettingsStoreTest : public QObject {
@@ -38,6 +88,8 @@ private Q_SLOTS:
     void unconvertibleFallsBack_data();
     void unconvertibleFallsBack();
     void laterWriteReplaces();
+    void oddFileIsLeftAlone_data();
+    void oddFileIsLeftAlone();
 };
 
 void SettingsStoreTest::storeLivesInTheUsersFolder() {
@@ -170,6 +222,66 @@ void SettingsStoreTest::laterWriteReplaces() {
     QCOMPARE(second.read(name, QString()), QStringLiteral("/tmp/a/"));
     second.write(name, QStringLiteral("/tmp/b/"));
     QCOMPARE(first.read(name, QString()), QStringLiteral("/tmp/b/"));
+}
+
+void SettingsStoreTest::oddFileIsLeftAlone_data() {
+    QTest::addColumn<bool>("device"); // a character device; else a FIFO
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("FIFO") << false << false;
+    QTest::newRow("symbolic link to a FIFO") << false << true;
+    QTest::newRow("character device") << true << false;
+    QTest::newRow("symbolic link to a character device") << true << true;
+}
+
+// A store file that is a FIFO or a device (or a link to one) is neither read
+// nor written: the defaults come back, nothing waits, the entry stays what it
+// was, and one warning names it.
+void SettingsStoreTest::oddFileIsLeftAlone() {
+    QFETCH(bool, device);
+    QFETCH(bool, throughLink);
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and device nodes are made the Unix way");
+#else
+    ScriptedScope scope;
+    const QString storeFile = SettingsStore::fileName();
+    const QString odd = throughLink ? scope.settingsFolder() + QStringLiteral("/odd") : storeFile;
+    const QByteArray oddBytes = QFile::encodeName(odd);
+    if (device) {
+        // The numbers of the null device: harmless even if it were written.
+        if (::mknod(oddBytes.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("device nodes can be made only by root");
+    } else {
+        QCOMPARE(::mkfifo(oddBytes.constData(), 0666), 0);
+    }
+    if (throughLink)
+        QVERIFY(QFile::link(odd, storeFile));
+    const mode_t kindBefore = entryKind(storeFile);
+
+    const QRegularExpression warning(QStringLiteral("settings file .* is not a regular file"));
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QTest::failOnWarning(warning);
+    {
+        const FifoWatcher watcher(device ? QByteArray() : oddBytes);
+        SettingsStore store;
+        QCOMPARE(store.read(key(SettingsKey::Text1), QStringLiteral("default")),
+                 QStringLiteral("default"));
+        QCOMPARE(store.readInteger(key(SettingsKey::Combo2), qint16(1)), qint16(1));
+        store.write(key(SettingsKey::Text1), QStringLiteral("typed"));
+        store.write(key(SettingsKey::Combo1), 3);
+        QCOMPARE(store.read(key(SettingsKey::Text1), QString()), QString());
+        QVERIFY2(!watcher.readerWaited(), "the store opened the FIFO and waited for a writer");
+    }
+    QCOMPARE(entryKind(storeFile), kindBefore);
+    QCOMPARE(entryKind(odd), device ? mode_t(S_IFCHR) : mode_t(S_IFIFO));
+    // Nothing was made beside the odd entry, and nothing replaced it.
+    QStringList entries =
+        QDir(scope.settingsFolder()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    QCOMPARE(entries, throughLink
+                          ? QStringList({QStringLiteral("Velmorra.ini"), QStringLiteral("odd")})
+                          : QStringList({QStringLiteral("Velmorra.ini")}));
+#endif
 }
 
 QTEST_MAIN(SettingsStoreTest)

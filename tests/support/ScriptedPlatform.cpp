@@ -1,9 +1,8 @@
 #include "ScriptedPlatform.h"
 
 #include "services/ProgramFolder.h"
+#include "services/SettingsStore.h"
 
-#include <QSettings>
-#include <QStandardPaths>
 #include <QtGlobal>
 
 using namespace textquarry;
@@ -37,12 +36,6 @@ Answer takeAnswer(QQueue<Answer>& answers, const ScriptedPlatform::Question& que
                kindName(question.kind), qUtf8Printable(question.text),
                qUtf8Printable(question.title));
     return answers.dequeue();
-}
-
-// The user settings folder the current scope set; scopes nest.
-QString& settingsPathInForce() {
-    static QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return path;
 }
 
 } // namespace
@@ -141,7 +134,7 @@ double ScriptedPlatform::randomFraction() {
 
 ScriptedScope::ScriptedScope()
     : m_platform(nullptr), m_previousReporter(&FailureReporter::current()),
-      m_previousSettingsPath(settingsPathInForce()),
+      m_previousSettingsPath(SettingsStore::folderForTesting()),
       m_previousProgramFolder(ProgramFolder::pathForTesting()) {
     if (!m_settingsFolder.isValid() || !m_programFolder.isValid())
         qFatal("ScriptedScope: cannot create a temporary folder");
@@ -149,15 +142,13 @@ ScriptedScope::ScriptedScope()
     m_platform = platform.get();
     m_previous = Platform::install(std::move(platform));
     FailureReporter::install(&m_reporter);
-    settingsPathInForce() = m_settingsFolder.path();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsFolder.path());
+    SettingsStore::setFolderForTesting(m_settingsFolder.path());
     ProgramFolder::setPathForTesting(m_programFolder.path());
 }
 
 ScriptedScope::~ScriptedScope() {
     ProgramFolder::setPathForTesting(m_previousProgramFolder);
-    settingsPathInForce() = m_previousSettingsPath;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_previousSettingsPath);
+    SettingsStore::setFolderForTesting(m_previousSettingsPath);
     FailureReporter::install(m_previousReporter);
     Platform::install(std::move(m_previous));
 }
