@@ -3,8 +3,7 @@
 // the rest is the document. The engine's rows must equal those of the plain
 // reference extractor written from the rules.
 //
-// Build with clang:  CXX=clang++ cmake -B build-fuzz -G Ninja -DTQ_FUZZ=ON
-// Run:               build-fuzz/bin/fuzz_extract -max_total_time=60
+// Run:  scripts/setup.sh fuzz extract -max_total_time=60
 
 #include "engine/DocumentReader.h"
 #include "engine/Extractors.h"
