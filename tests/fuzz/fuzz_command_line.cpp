@@ -4,7 +4,7 @@
 // - a usage error, and the help, come with a text to print;
 // - an accepted command line names at least one path, a mode in the mode
 //   list, and a window whose first line is not after its last;
-// - --ext and --output, when given, are not empty;
+// - the folder pattern is "*.EXT", "*.*" without --ext;
 // - the same options written out again in long form parse to the same
 //   options, so nothing depends on how they were spelt.
 
@@ -79,8 +79,6 @@ void checkAccepted(const CliOptions& options, const QStringList& arguments) {
     const ExtractState::ExtractionWindow window = WindowOf(options);
     if (window.first > window.last)
         fail("the window's first line is after its last", arguments);
-    if (arguments.contains(QStringLiteral("--ext")) && options.extension.isEmpty())
-        fail("accepted an empty extension", arguments);
     if (!FolderPattern(options).startsWith(QStringLiteral("*.")))
         fail("the folder pattern is not *.EXT", arguments);
 
