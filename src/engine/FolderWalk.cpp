@@ -104,17 +104,17 @@ struct PendingFolder {
 };
 
 // The walk over a tree, level by level, each folder listed once through its
-// handle: its subfolders make the next level, and its files are gathered
-// when a pattern is given.
+// handle: its subfolders make the next level, and when a pattern is given
+// the paths of its matching files ("~" names left out) go to `takeFile`.
 class TreeWalk {
 public:
-    TreeWalk(UnreadablePaths* unreadable, const FilePattern* files)
-        : m_unreadable(unreadable), m_files(files) {}
+    using FileTaker = std::function<void(const QString&)>;
+    TreeWalk(UnreadablePaths* unreadable, const FilePattern* files = nullptr,
+             FileTaker takeFile = {})
+        : m_unreadable(unreadable), m_files(files), m_takeFile(std::move(takeFile)) {}
 
     // The new folders below the given ones, in walk order.
     QStringList walk(const QStringList& folders, bool recurse);
-    // The paths of the matching files, in walk order, "~" names left out.
-    const QStringList& files() const { return m_foundFiles; }
 
 private:
     void listFolder(PendingFolder& folder, std::vector<PendingFolder>& next, bool keepHandles);
@@ -124,9 +124,9 @@ private:
 
     UnreadablePaths* m_unreadable;
     const FilePattern* m_files;
+    FileTaker m_takeFile;
     QSet<QByteArray> m_visited;
     int m_handlesKept = 0;
-    QStringList m_foundFiles;
 };
 
 QStringList TreeWalk::walk(const QStringList& folders, bool recurse) {
@@ -180,7 +180,7 @@ void TreeWalk::listFolder(PendingFolder& folder, std::vector<PendingFolder>& nex
         return;
     for (const QString& name : matchingFiles(listing, folder.path, *m_files, m_unreadable)) {
         if (!name.startsWith(u'~'))
-            m_foundFiles.append(JoinPath(folder.path, name));
+            m_takeFile(JoinPath(folder.path, name));
     }
 }
 
@@ -226,7 +226,7 @@ void UnreadablePaths::add(const QString& path, const QString& cause) {
 }
 
 void CollectSubfolders(QStringList& folders, bool recurse, UnreadablePaths* unreadable) {
-    const QStringList found = TreeWalk(unreadable, nullptr).walk(folders, recurse);
+    const QStringList found = TreeWalk(unreadable).walk(folders, recurse);
     folders.reserve(folders.size() + found.size());
     for (const QString& folder : found) {
         yieldPoint();
@@ -250,12 +250,18 @@ QString JoinPath(const QString& folder, const QString& name) {
 }
 
 QStringList TreeFiles(const QString& folder, const QString& pattern, UnreadablePaths* unreadable) {
+    QStringList paths;
+    ForEachTreeFile(
+        folder, pattern, [&](const QString& path) { paths.append(path); }, unreadable);
+    return paths;
+}
+
+void ForEachTreeFile(const QString& folder, const QString& pattern,
+                     const std::function<void(const QString&)>& take, UnreadablePaths* unreadable) {
     if (folder.isEmpty())
-        return {};
+        return;
     const FilePattern files(pattern);
-    TreeWalk walk(unreadable, &files);
-    walk.walk({WithFinalSeparator(folder)}, true);
-    return walk.files();
+    TreeWalk(unreadable, &files, take).walk({WithFinalSeparator(folder)}, true);
 }
 
 } // namespace textquarry::AddFolder

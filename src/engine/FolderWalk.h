@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The folder operations of the file list without a window: the walk over a
 // folder tree and the listing of one folder's files. The folder dialog of the
@@ -67,5 +68,10 @@ QString JoinPath(const QString& folder, const QString& name);
 // folder, in one pass, naming in `unreadable` what those two would.
 QStringList TreeFiles(const QString& folder, const QString& pattern,
                       UnreadablePaths* unreadable = nullptr);
+// The same files handed over one by one, each folder's as soon as it is
+// listed, so that work on them can start while the walk goes on.
+void ForEachTreeFile(const QString& folder, const QString& pattern,
+                     const std::function<void(const QString&)>& take,
+                     UnreadablePaths* unreadable = nullptr);
 
 } // namespace textquarry::AddFolder
