@@ -69,8 +69,14 @@ bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Row
         const QString pattern = FolderPattern(options);
         for (const QString& argument : options.paths) {
             try {
-                ForEachInputFile(argument, pattern,
-                                 [&](const QString& path) { searcher.add(path, search); });
+                AddFolder::UnreadablePaths unreadable;
+                ForEachInputFile(
+                    argument, pattern, [&](const QString& path) { searcher.add(path, search); },
+                    unreadable);
+                for (const AddFolder::UnreadablePath& entry : unreadable.entries())
+                    PrintError(DescribeFileFailure(entry.path, entry.cause));
+                if (!unreadable.isEmpty())
+                    allWalked = false;
             } catch (const Failure& failure) {
                 PrintError(DescribeFileFailure(argument, failure.description()));
                 allWalked = false;

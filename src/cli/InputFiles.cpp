@@ -7,19 +7,13 @@
 namespace textquarry::cli {
 
 void ForEachInputFile(const QString& path, const QString& folderPattern,
-                      const std::function<void(const QString&)>& take) {
+                      const std::function<void(const QString&)>& take,
+                      AddFolder::UnreadablePaths& unreadable) {
     if (!QFileInfo(path).isDir()) {
         take(path);
         return;
     }
-    QStringList folders{AddFolder::WithFinalSeparator(path)};
-    AddFolder::CollectSubfolders(folders, true);
-    for (const QString& folder : std::as_const(folders)) {
-        for (const QString& name : AddFolder::ListFolderFiles(folder, folderPattern)) {
-            if (!name.startsWith(u'~'))
-                take(AddFolder::JoinPath(folder, name));
-        }
-    }
+    AddFolder::ForEachTreeFile(path, folderPattern, take, &unreadable);
 }
 
 } // namespace textquarry::cli

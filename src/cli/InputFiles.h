@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FolderWalk.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,8 +12,10 @@ namespace textquarry::cli {
 // the file list walks a folder: its own files first, then each deeper level,
 // names beginning with "~" and hidden folders left out; each folder's files
 // go as soon as it is listed. Anything else is taken as a file path as it is
-// (a missing one then reads as the empty text).
+// (a missing one then reads as the empty text). Folders that cannot be
+// listed and names that cannot be opened are added to `unreadable`.
 void ForEachInputFile(const QString& path, const QString& folderPattern,
-                      const std::function<void(const QString&)>& take);
+                      const std::function<void(const QString&)>& take,
+                      AddFolder::UnreadablePaths& unreadable);
 
 } // namespace textquarry::cli

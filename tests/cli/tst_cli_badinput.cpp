@@ -22,7 +22,17 @@ using textquarry::test::ToolResult;
 
 namespace {
 
-enum class Input { BinaryWithNuls, HugeLine, Device, Pipe, LinkLoop, NameTooLong, ManyHalfMissing };
+enum class Input {
+    BinaryWithNuls,
+    HugeLine,
+    Device,
+    Pipe,
+    LinkLoop,
+    NameTooLong,
+    ManyHalfMissing,
+    FolderWithUnusableName,
+    FolderTooDeep,
+};
 
 // Writes to a pipe once the tool has opened it for reading; gives up after a
 // while when it never does, so that the test cannot hang.
@@ -46,6 +56,26 @@ void writeAt(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the test file %s", qPrintable(path));
+}
+
+// A file at the bottom of folders nested deeper than any path may be long,
+// made level by level relative to the one above.
+void writeTooDeep(const QString& folder, const QByteArray& bytes) {
+    int level = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const QByteArray name(200, 'd');
+    for (int depth = 0; level >= 0 && depth < 25; ++depth) {
+        ::mkdirat(level, name.constData(), 0700);
+        const int below = ::openat(level, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(level);
+        level = below;
+    }
+    const int file = level < 0 ? -1 : ::openat(level, "deep.txt", O_WRONLY | O_CREAT, 0600);
+    const bool written =
+        file >= 0 && ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(file);
+    ::close(level);
+    if (!written)
+        qFatal("cannot make the deep test tree in %s", qPrintable(folder));
 }
 
 } // namespace
@@ -74,6 +104,11 @@ void TestCliBadInput::survivesBadInput_data() {
     QTest::newRow("a name too long is named")
         << Input::NameTooLong << 2 << QByteArray("File name too long");
     QTest::newRow("10,000 paths, half missing") << Input::ManyHalfMissing << 0 << QByteArray();
+    QTest::newRow("a name the walk cannot use is named")
+        << Input::FolderWithUnusableName << 2
+        << QByteArray("Name not valid in the file system's encoding");
+    QTest::newRow("a file too deep in a folder is named")
+        << Input::FolderTooDeep << 2 << QByteArray("File name too long");
 }
 
 void TestCliBadInput::survivesBadInput() {
@@ -127,6 +162,24 @@ void TestCliBadInput::survivesBadInput() {
             arguments << file;
         }
         break;
+    case Input::FolderWithUnusableName:
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("input")));
+        writeAt(path + QStringLiteral("/good.txt"), "Zorvan here");
+        {
+            // A name whose bytes are no UTF-8, which Qt cannot give a path for.
+            const int file =
+                ::open(QFile::encodeName(path) + "/bad\xff.txt", O_WRONLY | O_CREAT, 0600);
+            QVERIFY(file >= 0 && ::write(file, "Zorvan lost\n", 12) == 12);
+            ::close(file);
+        }
+        expectedOut = "Zorvan here\n\n";
+        break;
+    case Input::FolderTooDeep:
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("input")));
+        writeAt(path + QStringLiteral("/near.txt"), "Zorvan near");
+        writeTooDeep(path, "Zorvan deep\n");
+        expectedOut = "Zorvan near\n\n";
+        break;
     }
     if (input != Input::NameTooLong && input != Input::ManyHalfMissing)
         arguments << path;
@@ -140,6 +193,9 @@ void TestCliBadInput::survivesBadInput() {
         QVERIFY2(result.err.contains(complaint), result.err.constData());
     QCOMPARE(result.out.size(), expectedOut.size());
     QVERIFY(result.out == expectedOut);
+    // Names Qt cannot give a path for and trees too deep for one are removed
+    // by a tool that goes by the bytes and folder by folder.
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()}), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliBadInput)
