@@ -1,10 +1,8 @@
 #include "LineScan.h"
 
-#include <cstring>
+#include "CandidateScan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace textquarry::LineScan {
 
@@ -93,12 +91,56 @@ qint64 sumLanes(__m128i counters) {
     return qint64(_mm_cvtsi128_si64(sums)) + qint64(_mm_extract_epi16(sums, 4));
 }
 
+#if defined(TQ_HAVE_CANDIDATE_SCAN)
+// 0xFF for each of the 32 bytes from at that is the line feed of a CR LF pair.
+__attribute__((target("avx2"))) inline __m256i pairsAt(const char* at, __m256i lineFeed,
+                                                       __m256i carriageReturn) {
+    const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(units, lineFeed),
+                            _mm256_cmpeq_epi8(before, carriageReturn));
+}
+
+// The CR LF pairs whose line feed lies in [position, to), 64 bytes at a time
+// while they fit; leaves position where it stopped.
+__attribute__((target("avx2"))) qint64 countPairsWide(const char* data, qsizetype& position,
+                                                      qsizetype to) {
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    const char* next = data + position;
+    qsizetype blocks = (to - position) / 64;
+    position += blocks * 64;
+    qint64 pairs = 0;
+    while (blocks > 0) {
+        // Two counters of up to 255 per lane, 64 bytes a round.
+        const qsizetype rounds = std::min<qsizetype>(blocks, 255);
+        blocks -= rounds;
+        __m256i low = _mm256_setzero_si256();
+        __m256i high = _mm256_setzero_si256();
+        for (qsizetype round = 0; round < rounds; ++round, next += 64) {
+            low = _mm256_sub_epi8(low, pairsAt(next, lineFeed, carriageReturn));
+            high = _mm256_sub_epi8(high, pairsAt(next + 32, lineFeed, carriageReturn));
+        }
+        const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(low, _mm256_setzero_si256()),
+                                              _mm256_sad_epu8(high, _mm256_setzero_si256()));
+        pairs += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    }
+    return pairs;
+}
+#endif
+
 } // namespace
 #endif
 
 qint64 countPairs(const char* data, qsizetype from, qsizetype to) {
     qint64 pairs = 0;
     qsizetype position = from + 1;
+#if defined(TQ_HAVE_CANDIDATE_SCAN)
+    static const bool wide = CandidateScan::hasWideVectors();
+    if (wide)
+        pairs += countPairsWide(data, position, to);
+#endif
 #if defined(__SSE2__)
     // Sixteen line feeds at a time, each against the unit before it; a pair
     // adds one to its lane's counter (a lane holds up to 255).

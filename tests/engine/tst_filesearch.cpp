@@ -70,6 +70,8 @@ class TestFileSearch : public QObject {
 private Q_SLOTS:
     void rowsAndLinesMatchTheReference_data();
     void rowsAndLinesMatchTheReference();
+    void lineNumbersFarIntoTheFile_data();
+    void lineNumbersFarIntoTheFile();
     void fileChangedAfterItWasMeasured_data();
     void fileChangedAfterItWasMeasured();
 };
@@ -141,6 +143,41 @@ void TestFileSearch::rowsAndLinesMatchTheReference() {
                 QCOMPARE(found.rows.at(i).line, expected.at(i).line);
             }
         }
+    }
+}
+
+// Many lines before a match, counted with the usual buffer: line breaks as
+// dense as they come, so that every counter of the vector count fills up,
+// breaks that are no CR LF pair, and whole registers of no break at all.
+void TestFileSearch::lineNumbersFarIntoTheFile_data() {
+    QTest::addColumn<QString>("filler");
+    QTest::addColumn<int>("repeats");
+    QTest::newRow("pairs back to back") << QStringLiteral("\r\n") << 70000;
+    QTest::newRow("lone CR and LF around pairs") << QStringLiteral("\r\r\n\n\n\r") << 30000;
+    QTest::newRow("long lines") << QStringLiteral("a\r\n") + QString(250, u'b') << 3000;
+}
+
+void TestFileSearch::lineNumbersFarIntoTheFile() {
+    QFETCH(QString, filler);
+    QFETCH(int, repeats);
+    const QString text = filler.repeated(repeats) + QStringLiteral("\r\nkey\r\n");
+    // The pairs before the match's line, all but the one that ends it.
+    const qint64 expectedLine = text.count(QStringLiteral("\r\n"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("document.txt"));
+    for (const bool utf16 : {false, true}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(fileBytes(text, utf16));
+        file.close();
+        SearchOptions options;
+        options.word = QStringLiteral("key");
+        options.countLines = true;
+        NumberedRows found;
+        SearchBuffers buffers;
+        SearchFile(path, options, found, buffers);
+        QCOMPARE(found.rows.size(), 2); // the line, then the empty row
+        QCOMPARE(found.rows.first().line, expectedLine);
     }
 }
 
