@@ -20,6 +20,12 @@ namespace textquarry::cli {
 
 namespace {
 
+// When every row is kept to the end, rows found ahead are held twice until
+// the list takes them: smaller pieces of work, and less of them ahead, keep
+// that small. The list takes rows fast enough that the workers still run.
+constexpr qint64 KeptRowsStretchBytes = qint64(1) << 20;
+constexpr qsizetype KeptRowsHeldBytes = qsizetype(2) << 20;
+
 // Guarded procedures (the results file writer) report their failures here.
 class StandardErrorReporter final : public FailureReporter {
 public:
@@ -51,7 +57,7 @@ QString DescribeFileFailure(const QString& path, const QString& description) {
 // rollBack can (a list), printed rows stay printed. Returns false when
 // something could not be read.
 bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Rows* printer,
-                 const std::function<void()>& markFileStart = {},
+                 const SearchBuffers& buffers = {}, const std::function<void()>& markFileStart = {},
                  const std::function<void()>& rollBack = {}) {
     SearchOptions search;
     search.word = options.word;
@@ -62,7 +68,7 @@ bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Row
     if (printer)
         search.utf8Terminator = options.nullTerminated ? '\0' : '\n';
     search.countLines = options.withLineNumber || options.json;
-    ParallelSearch searcher(options.jobs);
+    ParallelSearch searcher(options.jobs, buffers);
     searcher.beginAdding();
     std::atomic<bool> allWalked = true;
     std::thread walker([&] {
@@ -146,8 +152,11 @@ int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
         RowTable list({QStringLiteral("Results")});
         list.setKeepsOrigins(false);
         int rowsBeforeFile = 0;
+        SearchBuffers buffers;
+        buffers.stretchBytes = KeptRowsStretchBytes;
+        buffers.heldBytes = KeptRowsHeldBytes;
         allHandled &= SearchFiles(
-            options, list, nullptr, [&] { rowsBeforeFile = list.itemCount(); },
+            options, list, nullptr, buffers, [&] { rowsBeforeFile = list.itemCount(); },
             [&] { list.removeItemsFrom(rowsBeforeFile + 1); });
         list.setAllChecked(true);
         Main::SaveListviewProperlySpaced(list, options.outputPath);

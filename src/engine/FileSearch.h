@@ -45,10 +45,15 @@ struct SearchBuffers {
     static constexpr qsizetype DefaultBufferBytes = qsizetype(256) * 1024;
     static constexpr qint64 DefaultStretchBytes = qint64(4) * 1024 * 1024;
 
+    static constexpr qsizetype DefaultHeldBytes = qsizetype(8) * 1024 * 1024;
+
     qsizetype bufferBytes = DefaultBufferBytes; // read at a time
     qint64 stretchBytes = DefaultStretchBytes;  // searched as one piece of work
-    ScanStorage<char> bytes;                    // for 8-bit files
-    ScanStorage<char16_t> units;                // for UTF-16 files
+    // Finished work not handed back yet holds at most about this much; beyond
+    // it the workers wait, except for the piece the caller waits for.
+    qsizetype heldBytes = DefaultHeldBytes;
+    ScanStorage<char> bytes;     // for 8-bit files
+    ScanStorage<char16_t> units; // for UTF-16 files
 };
 
 // Opens and measures a file; a file that is read on demand is left open in

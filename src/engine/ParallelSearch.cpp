@@ -23,9 +23,6 @@ constexpr auto WaitSlice = 5ms;
 // How long closing waits for a worker stuck in a read (a pipe that never
 // ends) before leaving it behind.
 constexpr auto ClosingPatience = 200ms;
-// Finished results not handed back yet hold at most about this much; beyond
-// it the workers wait, except for the one the caller waits for.
-constexpr qsizetype HeldTextBudget = qsizetype(8) * 1024 * 1024;
 // Row batches handed back for reuse, kept so that their memory is warm; one
 // that grew large gives its memory back instead.
 constexpr std::size_t SpareBatches = 8;
@@ -90,7 +87,7 @@ ParallelSearch::Shared::Batch ParallelSearch::Shared::takeWork() {
             }
             // The slot the caller waits for always goes; others wait while
             // much text is held already.
-            if (index > 0 && heldText > HeldTextBudget)
+            if (index > 0 && heldText > settings.heldBytes)
                 break;
             // A stretch of a large file is work enough on its own.
             const bool unopened = !slot->plan;
@@ -193,6 +190,7 @@ ParallelSearch::ParallelSearch(int workers, const SearchBuffers& settings)
     const int count = workers > 0 ? workers : defaultWorkers();
     m_shared->settings.bufferBytes = settings.bufferBytes;
     m_shared->settings.stretchBytes = settings.stretchBytes;
+    m_shared->settings.heldBytes = settings.heldBytes;
     m_shared->liveWorkers = count;
     for (int index = 0; index < count; ++index)
         m_workers.emplace_back([shared = m_shared] { shared->run(); });
@@ -248,7 +246,7 @@ std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& wh
             // Workers wait only when the queue's front part is taken, or much
             // text is held: then the hand-back makes room.
             const bool roomMade = qsizetype(m_shared->queue.size()) > Lookahead ||
-                                  m_shared->heldText > HeldTextBudget;
+                                  m_shared->heldText > m_shared->settings.heldBytes;
             m_shared->queue.pop_front();
             m_shared->heldText -= heldBytes(front->result);
             if (roomMade)

@@ -33,7 +33,16 @@ private Q_SLOTS:
 
 void TestCliLabels::labelledRows_data() {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("expected"); // "%1" and "%2" stand for the two files
+    QTest::addColumn<QByteArray>("expected"); // "%1", "%2" and "%3" stand for the files
+
+    const QByteArray firstFileJson("{\"file\": \"%1\", \"line\": 1, \"text\": \"alpha\"}\n"
+                                   "{\"file\": \"%1\", \"line\": 2, \"text\": \"key one\"}\n"
+                                   "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n"
+                                   "{\"file\": \"%1\", \"line\": 4, \"text\": \"key two\"}\n"
+                                   "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n"
+                                   "{\"file\": \"%1\", \"line\": 5, \"text\": \"beta\"}\n"
+                                   "{\"file\": \"%1\", \"line\": 6, \"text\": \"key three\"}\n"
+                                   "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n");
 
     QTest::newRow("-n") << QStringList{QStringLiteral("-n")}
                         << QByteArray("1:alpha\n2:key one\n\n4:key two\n\n5:beta\n6:key three\n\n");
@@ -44,29 +53,14 @@ void TestCliLabels::labelledRows_data() {
         << QStringList{QStringLiteral("-H"), QStringLiteral("-n"), QStringLiteral("SECOND")}
         << QByteArray("%1:1:alpha\n%1:2:key one\n\n%1:4:key two\n\n%1:5:beta\n%1:6:key three\n\n"
                       "%2:1:\xef\xbb\xbfkey \xce\xa9\n\n");
-    QTest::newRow("--json") << QStringList{QStringLiteral("--json")}
-                            << QByteArray(
-                                   "{\"file\": \"%1\", \"line\": 1, \"text\": \"alpha\"}\n"
-                                   "{\"file\": \"%1\", \"line\": 2, \"text\": \"key one\"}\n"
-                                   "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n"
-                                   "{\"file\": \"%1\", \"line\": 4, \"text\": \"key two\"}\n"
-                                   "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n"
-                                   "{\"file\": \"%1\", \"line\": 5, \"text\": \"beta\"}\n"
-                                   "{\"file\": \"%1\", \"line\": 6, \"text\": \"key three\"}\n"
-                                   "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n");
+    QTest::newRow("--json") << QStringList{QStringLiteral("--json")} << firstFileJson;
     QTest::newRow("--json escapes quotes, tabs and lone line feeds")
         << QStringList{QStringLiteral("--json"), QStringLiteral("THIRD")}
-        << QByteArray("{\"file\": \"%1\", \"line\": 1, \"text\": \"alpha\"}\n"
-                      "{\"file\": \"%1\", \"line\": 2, \"text\": \"key one\"}\n"
-                      "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n"
-                      "{\"file\": \"%1\", \"line\": 4, \"text\": \"key two\"}\n"
-                      "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n"
-                      "{\"file\": \"%1\", \"line\": 5, \"text\": \"beta\"}\n"
-                      "{\"file\": \"%1\", \"line\": 6, \"text\": \"key three\"}\n"
-                      "{\"file\": \"%1\", \"line\": null, \"text\": \"\"}\n"
-                      "{\"file\": \"%3\", \"line\": 1, \"text\": \"x\"}\n"
-                      "{\"file\": \"%3\", \"line\": 2, \"text\": \"a \\\"key\\\"\\t\\n\\\\b\"}\n"
-                      "{\"file\": \"%3\", \"line\": null, \"text\": \"\"}\n");
+        << firstFileJson +
+               QByteArray(
+                   "{\"file\": \"%3\", \"line\": 1, \"text\": \"x\"}\n"
+                   "{\"file\": \"%3\", \"line\": 2, \"text\": \"a \\\"key\\\"\\t\\n\\\\b\"}\n"
+                   "{\"file\": \"%3\", \"line\": null, \"text\": \"\"}\n");
 }
 
 void TestCliLabels::labelledRows() {
