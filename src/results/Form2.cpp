@@ -137,10 +137,12 @@ void Form2::buildTickMenu() {
     ListView1->addAction(separator);
     ListView1->addAction(openFile);
     ListView1->addAction(copy);
-    // Only ticked rows are saved; the tip tells how to tick many at once.
-    ListView1->setToolTip(QStringLiteral("Only ticked rows are saved. Right-click the list for "
-                                         "\"%1\" or \"%2\", or press Ctrl+A to select every "
-                                         "row, then Space to tick or untick them.")
+    // Only ticked rows are saved; the tip tells how to tick many at once, in
+    // short lines so that it fits beside the window on a small screen.
+    ListView1->setToolTip(QStringLiteral("Only ticked rows are saved.\n"
+                                         "Right-click the list for \"%1\" or \"%2\",\n"
+                                         "or press Ctrl+A to select every row,\n"
+                                         "then Space to tick or untick them.")
                               .arg(tickAll->text(), untickAll->text()));
 }
 

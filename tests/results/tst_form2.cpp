@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -360,6 +361,10 @@ void Form2Test::tipNamesTheWaysToTickEveryRow() {
     QApplication::sendEvent(rows, &hover);
     QVERIFY2(QToolTip::text().endsWith(tip), qPrintable(QToolTip::text()));
     QToolTip::hideText();
+    // The tip runs in lines no wider than the window, not off a small screen.
+    for (const QString& line : tip.split(u'\n'))
+        QVERIFY2(QFontMetrics(QToolTip::font()).horizontalAdvance(line) < form.width(),
+                 qPrintable(line));
 
     if (named.first() == u"Ctrl+A") {
         form.ListView1->setFocus();
