@@ -6,6 +6,7 @@
 #include "engine/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
 #include "engine/YieldPoint.h"
+#include "services/ButtonCommand.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
@@ -151,17 +152,12 @@ void Form1::applyTabOrder() {
 }
 
 void Form1::connectHandlers() {
-    // Each command runs until it ends or the program does.
-    const auto command = [this](QPushButton* button, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { runUntilProgramEnds([this, handler] { (this->*handler)(); }); });
-    };
-    command(PushButton4, &Form1::PushButton4_Click);
-    command(PushButton6, &Form1::PushButton6_Click);
-    command(PushButton1, &Form1::PushButton1_Click);
-    command(PushButton7, &Form1::PushButton7_Click);
-    command(PushButton8, &Form1::PushButton8_Click);
-    command(PushButton3, &Form1::PushButton3_Click);
+    connectCommand(PushButton4, this, &Form1::PushButton4_Click);
+    connectCommand(PushButton6, this, &Form1::PushButton6_Click);
+    connectCommand(PushButton1, this, &Form1::PushButton1_Click);
+    connectCommand(PushButton7, this, &Form1::PushButton7_Click);
+    connectCommand(PushButton8, this, &Form1::PushButton8_Click);
+    connectCommand(PushButton3, this, &Form1::PushButton3_Click);
 
     // A change made by the program fires these as a change by the user does.
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);

@@ -6,6 +6,7 @@
 #include "engine/ProductIdentity.h"
 #include "engine/ResultsFileWriter.h"
 #include "engine/YieldPoint.h"
+#include "services/ButtonCommand.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
@@ -101,14 +102,9 @@ void Form2::buildControls() {
     setTabOrder(Text1, PushButton7);
     PushButton6->setFocus();
 
-    // Each command runs until it ends or the program does.
-    const auto command = [this](QPushButton* button, void (Form2::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { runUntilProgramEnds([this, handler] { (this->*handler)(); }); });
-    };
-    command(PushButton6, &Form2::PushButton6_Click);
-    command(PushButton7, &Form2::PushButton7_Click);
-    command(PushButton8, &Form2::PushButton8_Click);
+    connectCommand(PushButton6, this, &Form2::PushButton6_Click);
+    connectCommand(PushButton7, this, &Form2::PushButton7_Click);
+    connectCommand(PushButton8, this, &Form2::PushButton8_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
 }
 
