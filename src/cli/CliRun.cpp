@@ -94,12 +94,10 @@ bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Row
         searcher.endAdding();
     });
     bool allRead = true;
-    qint64 linesBefore = 0;
     try {
         const auto take = [&](const SearchResult& result) {
             if (result.stretch == 0) {
                 rows.beginDocument(result.path);
-                linesBefore = 0;
                 if (markFileStart)
                     markFileStart();
             }
@@ -112,8 +110,7 @@ bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Row
             }
             if (printer && !result.text.isEmpty())
                 printer->appendText(result.text, result.textRows);
-            result.replayRows(rows, linesBefore);
-            linesBefore += result.linesOwned;
+            result.replayRows(rows);
         };
         while (std::optional<SearchResult> result = searcher.next()) {
             take(*result);

@@ -122,33 +122,4 @@ qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
     return scan(source, begin, end, options, buffers, buffers.bytes, stop, rows);
 }
 
-void SearchFile(const QString& path, const SearchOptions& options, ExtractState::RowSink& rows,
-                SearchBuffers& buffers) {
-    // The stretches one after another, each numbering its rows from its own
-    // first line.
-    class Renumbered final : public ExtractState::RowSink {
-    public:
-        explicit Renumbered(ExtractState::RowSink& rows) : m_rows(rows) {}
-        void appendRow(QStringView row, qint64 line) override {
-            m_rows.appendRow(row, renumbered(line));
-        }
-        void appendWindows1252Row(QByteArrayView row, qint64 line) override {
-            m_rows.appendWindows1252Row(row, renumbered(line));
-        }
-        qint64 linesBefore = 0;
-
-    private:
-        qint64 renumbered(qint64 line) const {
-            return line > 0 ? line - StretchFirstLine + 1 + linesBefore : 0;
-        }
-        ExtractState::RowSink& m_rows;
-    };
-    ReadableFile file;
-    const FilePlan plan = PlanFile(path, buffers.stretchBytes, file);
-    Renumbered renumbered(rows);
-    rows.beginDocument(path);
-    for (int stretch = 0; stretch < plan.stretchCount; ++stretch)
-        renumbered.linesBefore += SearchStretch(path, plan, stretch, options, renumbered, buffers);
-}
-
 } // namespace textquarry

@@ -79,8 +79,4 @@ qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
                      SearchBuffers& buffers, const std::stop_token& stop = {},
                      ReadableFile* openFile = nullptr);
 
-// A whole file on the calling thread, its rows numbered from its first line.
-void SearchFile(const QString& path, const SearchOptions& options, ExtractState::RowSink& rows,
-                SearchBuffers& buffers);
-
 } // namespace textquarry

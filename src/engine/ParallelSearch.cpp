@@ -59,6 +59,7 @@ struct ParallelSearch::Shared {
     SearchBuffers settings;
     qint64 nextFile = 0;
     qsizetype heldText = 0;
+    qint64 linesHandedBack = 0; // in the stretches handed back of the last file
     int liveWorkers = 0;
     bool closing = false;
     bool adding = false; // more files may come
@@ -251,7 +252,12 @@ std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& wh
             m_shared->heldText -= heldBytes(front->result);
             if (roomMade)
                 m_shared->workToDo.notify_all();
-            return std::move(front->result);
+            SearchResult& result = front->result;
+            if (result.stretch == 0)
+                m_shared->linesHandedBack = 0;
+            result.linesBefore = m_shared->linesHandedBack;
+            m_shared->linesHandedBack += result.linesOwned;
+            return std::move(result);
         }
         if (!whileWaiting) {
             m_shared->resultReady.wait(lock);

@@ -26,13 +26,15 @@ struct SearchResult {
     QByteArray text;
     qint64 textRows = 0;
     qint64 linesOwned = 0;
+    // The lines in the file's earlier stretches, known once the stretch is
+    // handed back.
+    qint64 linesBefore = 0;
     // Why the file could not be read; no stretch of it follows this one.
     std::optional<QString> failure;
 
     bool lastOfFile() const { return failure || stretch + 1 >= stretchCount; }
-    // Hands the rows on, numbered as lines of the whole file: linesBefore
-    // lines lie in the file's earlier stretches.
-    void replayRows(ExtractState::RowSink& sink, qint64 linesBefore) const {
+    // Hands the rows on, numbered as lines of the whole file.
+    void replayRows(ExtractState::RowSink& sink) const {
         rows.replay(sink, 1 + linesBefore - StretchFirstLine);
     }
 };
@@ -59,9 +61,9 @@ public:
     void beginAdding();
     void endAdding();
 
-    // The next stretch in order, waiting for it: none once every file added
-    // has been handed back. While it waits, whileWaiting runs every few
-    // milliseconds (it may throw, to give up waiting).
+    // The next stretch in order, waiting for it, with the lines before it in
+    // its file counted: none once every file added has been handed back. While it waits,
+    // whileWaiting runs every few milliseconds (it may throw, to give up waiting).
     std::optional<SearchResult> next(const std::function<void()>& whileWaiting = {});
 
     // Takes back a result that has been used, to search more into its memory.

@@ -129,11 +129,8 @@ void RunSearch::deliver(const SearchOptions& options, ExtractState::RowSink& sin
         throwFailure(*failure);
     }
     sink.beginDocument(m_reached->path);
-    qint64 linesBefore = 0;
-    for (const SearchResult& result : m_results) {
-        result.replayRows(sink, linesBefore);
-        linesBefore += result.linesOwned;
-    }
+    for (const SearchResult& result : m_results)
+        result.replayRows(sink);
     m_reached.reset();
     m_results.clear();
 }

@@ -2,6 +2,7 @@
 // across files, encodings and stretches of a large file; the results file
 // stays as it was.
 #include "ToolRunner.h"
+#include "support/DocumentBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using textquarry::test::markedUtf16;
 using textquarry::test::runTool;
 using textquarry::test::ToolResult;
 using textquarry::test::writeFile;
-
-namespace {
-
-QByteArray utf16(const QString& text) {
-    const QString marked = QChar(0xFEFF) + text;
-    return QByteArray(reinterpret_cast<const char*>(marked.utf16()), marked.size() * 2);
-}
-
-} // namespace
 
 class TestCliLabels : public QObject {
     Q_OBJECT
@@ -69,8 +62,8 @@ void TestCliLabels::labelledRows() {
     QTemporaryDir dir;
     const QString first = writeFile(dir, QStringLiteral("first.txt"),
                                     "alpha\r\nkey one\r\n\r\nkey two\r\nbeta\r\nkey three");
-    const QString second =
-        writeFile(dir, QStringLiteral("second.txt"), utf16(QStringLiteral("key \u03a9\r\nend")));
+    const QString second = writeFile(dir, QStringLiteral("second.txt"),
+                                     markedUtf16(QStringLiteral("key \u03a9\r\nend")));
     const QString third = writeFile(dir, QStringLiteral("third.txt"), "x\r\na \"key\"\t\n\\b\r\n");
     QStringList arguments{QStringLiteral("-w"), QStringLiteral("key"), QStringLiteral("-m"),
                           QStringLiteral("2")};

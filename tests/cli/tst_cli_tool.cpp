@@ -1,5 +1,6 @@
 #include "ToolRunner.h"
 #include "engine/ModeList.h"
+#include "support/DocumentBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,9 +133,8 @@ void TestCliTool::nullEndsRowsThatHoldLineFeeds() {
 void TestCliTool::utf16DocumentPrintsUtf8() {
     const QString text = QString::fromUtf8("\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 one\r\n"
                                            "zwei \xE2\x82\xAC\r\n\xF0\x9F\x98\x80 three");
-    QByteArray bytes("\xFF\xFE");
-    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    const QString path = writeFile(m_dir, QStringLiteral("utf16.txt"), bytes);
+    const QString path =
+        writeFile(m_dir, QStringLiteral("utf16.txt"), textquarry::test::markedUtf16(text));
 
     const ToolResult result = runTool({QStringLiteral("-w"), QStringLiteral("e"),
                                        QStringLiteral("-m"), QStringLiteral("1"), path});

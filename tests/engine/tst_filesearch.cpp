@@ -6,7 +6,10 @@
 #include "engine/Failure.h"
 #include "engine/FileSearch.h"
 #include "engine/ModeList.h"
+#include "support/DocumentBytes.h"
 #include "support/ReferenceExtractor.h"
+#include "support/RowList.h"
+#include "support/WholeFileSearch.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -16,14 +19,10 @@
 
 using namespace textquarry;
 using Reference::NumberedRow;
+using textquarry::test::NumberedRows;
+using textquarry::test::searchWholeFile;
 
 namespace {
-
-class NumberedRows final : public ExtractState::RowSink {
-public:
-    void appendRow(QStringView row, qint64 line) override { rows.append({row.toString(), line}); }
-    QList<NumberedRow> rows;
-};
 
 // Pieces of text that make the boundary cases likely.
 const QStringList Pieces = {
@@ -56,10 +55,7 @@ qint64 randomCount(QRandomGenerator& random) {
 // The file's bytes: UTF-16 little-endian behind its mark, or Latin-1 bytes
 // (the pieces all have one), which the reader decodes as Windows-1252.
 QByteArray fileBytes(const QString& text, bool utf16) {
-    if (!utf16)
-        return text.toLatin1();
-    const QString marked = QChar(0xFEFF) + text;
-    return QByteArray(reinterpret_cast<const char*>(marked.utf16()), marked.size() * 2);
+    return utf16 ? textquarry::test::markedUtf16(text) : text.toLatin1();
 }
 
 } // namespace
@@ -127,7 +123,7 @@ void TestFileSearch::rowsAndLinesMatchTheReference() {
                                  << options.word.toUtf8().toPercentEncoding() << "window"
                                  << options.window.first << options.window.last << "text"
                                  << text.toUtf8().toPercentEncoding();
-        SearchFile(path, options, found, buffers);
+        searchWholeFile(path, options, found, buffers);
 
         const QString read = ReadDocument(path).text();
         const QList<NumberedRow> expected = Reference::numberedRows(
@@ -174,8 +170,7 @@ void TestFileSearch::lineNumbersFarIntoTheFile() {
         options.word = QStringLiteral("key");
         options.countLines = true;
         NumberedRows found;
-        SearchBuffers buffers;
-        SearchFile(path, options, found, buffers);
+        searchWholeFile(path, options, found);
         QCOMPARE(found.rows.size(), 2); // the line, then the empty row
         QCOMPARE(found.rows.first().line, expectedLine);
     }

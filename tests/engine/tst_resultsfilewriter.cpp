@@ -1,5 +1,6 @@
 #include "engine/ResultsFileWriter.h"
 #include "engine/RowTable.h"
+#include "support/DocumentBytes.h"
 #include "support/RecordingReporter.h"
 
 #include <QFile>
@@ -34,15 +35,6 @@ QByteArray readAll(const QString& path) {
 
 QByteArray blanks(int count) {
     return QByteArray(count, ' ');
-}
-
-QByteArray utf16le(const QString& text) {
-    QByteArray bytes("\xFF\xFE", 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
 }
 
 } // namespace
@@ -181,7 +173,7 @@ void ResultsFileWriterTest::switchesToUtf16WhenACharacterDoesNotFit() {
 
     const QString text =
         QStringLiteral("Results\t\r\ncaf\u00e9   \t\r\n\u03a9 ohm  \t\r\n\u20ac      \t\r\n");
-    QCOMPARE(readAll(path), utf16le(text));
+    QCOMPARE(readAll(path), textquarry::test::markedUtf16(text));
 }
 
 QTEST_GUILESS_MAIN(ResultsFileWriterTest)

@@ -1,15 +1,17 @@
 // A differential fuzz target for the streaming reader on arbitrary bytes: the
 // input's first bytes choose the buffer and stretch sizes (tiny, so that every
 // piece and stretch boundary case occurs), the window, Match Case and the
-// word; the rest is the file, written as it is. Searched file by file through
-// the reader's buffer, its rows and their line numbers must equal those of
-// the plain reference extractor on the whole file read at once.
+// word; the rest is the file, written as it is. Searched as the program
+// searches it, in stretches on the worker threads, its rows and their line
+// numbers must equal those of the plain reference extractor on the whole file
+// read at once.
 //
 // Run:  scripts/setup.sh fuzz reader -max_total_time=600
 
 #include "engine/DocumentReader.h"
-#include "engine/FileSearch.h"
 #include "support/ReferenceExtractor.h"
+#include "support/RowList.h"
+#include "support/WholeFileSearch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,14 +20,9 @@
 #include <cstdlib>
 
 using namespace textquarry;
+using textquarry::test::NumberedRows;
 
 namespace {
-
-class NumberedRows final : public ExtractState::RowSink {
-public:
-    void appendRow(QStringView row, qint64 line) override { rows.append({row.toString(), line}); }
-    QList<Reference::NumberedRow> rows;
-};
 
 const QString& documentPath() {
     static QTemporaryDir folder;
@@ -60,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     NumberedRows engine;
-    SearchFile(documentPath(), options, engine, buffers);
+    textquarry::test::searchWholeFile(documentPath(), options, engine, buffers);
 
     const QList<Reference::NumberedRow> expected =
         Reference::numberedRows(ReadDocument(documentPath()).text(), options.window.first,

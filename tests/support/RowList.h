@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Extractors.h"
+#include "support/ReferenceExtractor.h"
 
 #include <QList>
 #include <QStringList>
@@ -16,6 +17,13 @@ public:
     }
     QStringList rows;
     QList<qint64> lines;
+};
+
+// Collects the rows with their line numbers, to compare with the reference.
+class NumberedRows final : public ExtractState::RowSink {
+public:
+    void appendRow(QStringView row, qint64 line) override { rows.append({row.toString(), line}); }
+    QList<Reference::NumberedRow> rows;
 };
 
 } // namespace textquarry::test
