@@ -129,8 +129,11 @@ void RunSearch::deliver(const SearchOptions& options, ExtractState::RowSink& sin
         throwFailure(*failure);
     }
     sink.beginDocument(m_reached->path);
-    for (const SearchResult& result : m_results)
+    for (SearchResult& result : m_results) {
         result.replayRows(sink);
+        // Its memory holds the rows of files to come.
+        m_search.recycle(std::move(result));
+    }
     m_reached.reset();
     m_results.clear();
 }
