@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace textquarry::cli {
@@ -29,18 +31,22 @@ constexpr qsizetype KeptRowsHeldBytes = qsizetype(2) << 20;
 // Guarded procedures (the results file writer) report their failures here.
 class StandardErrorReporter final : public FailureReporter {
 public:
-    StandardErrorReporter() { FailureReporter::install(this); }
+    explicit StandardErrorReporter(std::function<void(const QString&)> error)
+        : m_error(std::move(error)) {
+        FailureReporter::install(this);
+    }
     ~StandardErrorReporter() override { FailureReporter::install(nullptr); }
     StandardErrorReporter(const StandardErrorReporter&) = delete;
     StandardErrorReporter& operator=(const StandardErrorReporter&) = delete;
 
     void reportFailure(const QString& procedure, int line, const QString& description) override {
-        PrintError(QStringLiteral("%1 (%2, line %3)").arg(description, procedure).arg(line));
+        m_error(QStringLiteral("%1 (%2, line %3)").arg(description, procedure).arg(line));
         ++m_failures;
     }
     int failures() const { return m_failures; }
 
 private:
+    std::function<void(const QString&)> m_error;
     int m_failures = 0;
 };
 
@@ -50,81 +56,107 @@ QString DescribeFileFailure(const QString& path, const QString& description) {
     return description.contains(shown) ? description : shown + QStringLiteral(": ") + description;
 }
 
+// Each file's rows as the tool takes them: printed as the UTF-8 text the
+// workers made (with a printer), or handed to a row sink (rows labelled with
+// where they came from, or the list the results file is written from). A file
+// that fails is named once; the rows it gave before are taken back where that
+// can be done (the list), printed rows stay printed, and nothing of the file
+// follows its failure.
+class ToolFileResults final : public FileResults {
+public:
+    ToolFileResults(ExtractState::RowSink& rows, std::function<void(const QString&)> error,
+                    Utf8Rows* printer = nullptr, RowTable* list = nullptr)
+        : m_rows(rows), m_error(std::move(error)), m_printer(printer), m_list(list) {}
+
+    void beginFile(const SearchedFile& file) override {
+        if (m_list)
+            m_rowsBefore = m_list->itemCount();
+        m_rows.beginDocument(file.path);
+    }
+    void takePart(SearchedPart& part) override {
+        if (m_printer)
+            m_printer->appendText(part.text, part.textRows);
+        else
+            part.replayRows(m_rows);
+    }
+    void endFile(const SearchedFile& file, const std::optional<QString>& failure) override {
+        if (!failure)
+            return;
+        if (m_list)
+            m_list->removeItemsFrom(m_rowsBefore + 1);
+        m_error(DescribeFileFailure(file.path, *failure));
+        m_allRead = false;
+    }
+    bool allRead() const { return m_allRead; }
+
+private:
+    ExtractState::RowSink& m_rows;
+    std::function<void(const QString&)> m_error;
+    Utf8Rows* m_printer;
+    RowTable* m_list;
+    int m_rowsBefore = 0;
+    bool m_allRead = true;
+};
+
 // Searches the files the paths stand for on worker threads, walking folders
-// on a thread of their own meanwhile, and hands their rows to the sink in
-// order. A path that cannot be walked or a file that cannot be read is named
-// on standard error; rows a file gave before it failed are taken back where
-// rollBack can (a list), printed rows stay printed. Returns false when
-// something could not be read.
-bool SearchFiles(const CliOptions& options, ExtractState::RowSink& rows, Utf8Rows* printer,
-                 const SearchBuffers& buffers = {}, const std::function<void()>& markFileStart = {},
-                 const std::function<void()>& rollBack = {}) {
+// on a thread of their own meanwhile, and hands them whole to `results` in
+// order. A path that cannot be walked is named through `error`. When taking
+// the results fails (the output is gone), the walk and the search stop before
+// the failure goes on. Returns false when something could not be walked.
+bool SearchFiles(const CliOptions& options, ToolFileResults& results, bool printsText,
+                 const SearchBuffers& settings, const std::function<void(const QString&)>& error) {
     SearchOptions search;
     search.word = options.word;
     search.matchCase = options.matchCase;
     search.window = WindowOf(options);
     // Rows to be printed as they are become text on the searching threads;
     // rows labelled with their lines need them counted.
-    if (printer)
+    if (printsText)
         search.utf8Terminator = options.nullTerminated ? '\0' : '\n';
     search.countLines = options.withLineNumber || options.json;
-    ParallelSearch searcher(options.jobs, buffers);
+    ParallelSearch searcher(options.jobs, settings);
     searcher.beginAdding();
     std::atomic<bool> allWalked = true;
+    std::stop_source stopWalking;
     std::thread walker([&] {
+        const std::stop_token stop = stopWalking.get_token();
         const QString pattern = FolderPattern(options);
+        const auto walkFailed = [&](const QString& path, const QString& cause) {
+            if (!stop.stop_requested())
+                error(DescribeFileFailure(path, cause));
+            allWalked = false;
+        };
         for (const QString& argument : options.paths) {
+            if (stop.stop_requested())
+                break;
             try {
                 AddFolder::UnreadablePaths unreadable;
                 ForEachInputFile(
                     argument, pattern, [&](const QString& path) { searcher.add(path, search); },
-                    unreadable);
+                    unreadable, stop);
                 for (const AddFolder::UnreadablePath& entry : unreadable.entries())
-                    PrintError(DescribeFileFailure(entry.path, entry.cause));
-                if (!unreadable.isEmpty())
-                    allWalked = false;
+                    walkFailed(entry.path, entry.cause);
             } catch (const Failure& failure) {
-                PrintError(DescribeFileFailure(argument, failure.description()));
-                allWalked = false;
+                walkFailed(argument, failure.description());
             } catch (const std::exception& exception) {
-                PrintError(DescribeFileFailure(argument, QString::fromUtf8(exception.what())));
-                allWalked = false;
+                walkFailed(argument, QString::fromUtf8(exception.what()));
             }
         }
         searcher.endAdding();
     });
-    bool allRead = true;
     try {
-        const auto take = [&](const SearchResult& result) {
-            if (result.stretch == 0) {
-                rows.beginDocument(result.path);
-                if (markFileStart)
-                    markFileStart();
-            }
-            if (result.failure) {
-                PrintError(DescribeFileFailure(result.path, *result.failure));
-                allRead = false;
-                if (rollBack)
-                    rollBack();
-                return;
-            }
-            if (printer && !result.text.isEmpty())
-                printer->appendText(result.text, result.textRows);
-            result.replayRows(rows);
-        };
-        while (std::optional<SearchResult> result = searcher.next()) {
-            take(*result);
-            searcher.recycle(std::move(*result));
+        while (searcher.takeFile(results)) {
         }
     } catch (...) {
         // The output failed: the walk stops adding and ends before the
         // search goes.
+        stopWalking.request_stop();
         searcher.dropPending();
         walker.join();
         throw;
     }
     walker.join();
-    return allRead && allWalked;
+    return allWalked;
 }
 
 int ExitCodeFor(bool allHandled, qint64 rows) {
@@ -141,40 +173,49 @@ void PrintError(const QString& message) {
     std::fflush(stderr);
 }
 
-int RunCommandLine(const CliOptions& options, QIODevice& standardOutput) {
-    StandardErrorReporter reporter;
-    bool allHandled = true;
+int RunCommandLine(const CliOptions& options, const ToolOutput& output,
+                   const std::shared_ptr<FileOpener>& files) {
+    // The walk and the search report from two threads.
+    std::mutex errorLock;
+    const auto error = [&](const QString& message) {
+        const std::lock_guard lock(errorLock);
+        output.error(message);
+    };
+    StandardErrorReporter reporter(error);
+    SearchBuffers settings;
+    settings.files = files;
 
     if (!options.outputPath.isEmpty()) {
         RowTable list({QStringLiteral("Results")});
         list.setKeepsOrigins(false);
-        int rowsBeforeFile = 0;
-        SearchBuffers buffers;
-        buffers.stretchBytes = KeptRowsStretchBytes;
-        buffers.heldBytes = KeptRowsHeldBytes;
-        allHandled &= SearchFiles(
-            options, list, nullptr, buffers, [&] { rowsBeforeFile = list.itemCount(); },
-            [&] { list.removeItemsFrom(rowsBeforeFile + 1); });
+        settings.stretchBytes = KeptRowsStretchBytes;
+        settings.heldBytes = KeptRowsHeldBytes;
+        ToolFileResults results(list, error, nullptr, &list);
+        const bool walked = SearchFiles(options, results, false, settings, error);
         list.setAllChecked(true);
         Main::SaveListviewProperlySpaced(list, options.outputPath);
-        return ExitCodeFor(allHandled && reporter.failures() == 0, list.itemCount());
+        return ExitCodeFor(walked && results.allRead() && reporter.failures() == 0,
+                           list.itemCount());
     }
 
     const char terminator = options.nullTerminated ? '\0' : '\n';
-    Utf8RowWriter writer(standardOutput, terminator);
+    Utf8RowWriter writer(output.rows, terminator);
     try {
+        bool allHandled = false;
         if (options.withFileName || options.withLineNumber || options.json) {
             LabelledRows labelled(
                 writer, {options.withFileName, options.withLineNumber, options.json}, terminator);
-            allHandled &= SearchFiles(options, labelled, nullptr);
+            ToolFileResults results(labelled, error);
+            allHandled = SearchFiles(options, results, false, settings, error) && results.allRead();
         } else {
-            allHandled &= SearchFiles(options, writer, &writer);
+            ToolFileResults results(writer, error, &writer);
+            allHandled = SearchFiles(options, results, true, settings, error) && results.allRead();
         }
         writer.finish();
         return ExitCodeFor(allHandled && reporter.failures() == 0, writer.rowCount());
-    } catch (const OutputError& error) {
-        PrintError(
-            QStringLiteral("cannot write the rows: %1").arg(QString::fromStdString(error.what())));
+    } catch (const OutputError& failure) {
+        error(QStringLiteral("cannot write the rows: %1")
+                  .arg(QString::fromStdString(failure.what())));
         return ExitTrouble;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <stop_token>
 
 namespace textquarry::cli {
 
@@ -13,9 +14,10 @@ namespace textquarry::cli {
 // names beginning with "~" and hidden folders left out; each folder's files
 // go as soon as it is listed. Anything else is taken as a file path as it is
 // (a missing one then reads as the empty text). Folders that cannot be
-// listed and names that cannot be opened are added to `unreadable`.
+// listed and names that cannot be opened are added to `unreadable`. Once
+// stop is requested the walk ends.
 void ForEachInputFile(const QString& path, const QString& folderPattern,
                       const std::function<void(const QString&)>& take,
-                      AddFolder::UnreadablePaths& unreadable);
+                      AddFolder::UnreadablePaths& unreadable, const std::stop_token& stop = {});
 
 } // namespace textquarry::cli

@@ -48,5 +48,6 @@ int main(int argc, char* argv[]) {
         textquarry::cli::PrintError(QStringLiteral("cannot open standard output"));
         return textquarry::cli::ExitTrouble;
     }
-    return textquarry::cli::RunCommandLine(parsed.options, standardOutput);
+    return textquarry::cli::RunCommandLine(parsed.options,
+                                           {standardOutput, textquarry::cli::PrintError});
 }

@@ -115,8 +115,9 @@ void extractFile(GuardedProcedure& proc, RunView& view, RunSearch& search, bool 
 }
 
 // Lines 106 to 184 for every file of the list, in order.
-void extractFiles(GuardedProcedure& proc, RunView& view, long long fileTotal) {
-    RunSearch search(view);
+void extractFiles(GuardedProcedure& proc, RunView& view, long long fileTotal,
+                  const SearchBuffers& settings) {
+    RunSearch search(view, settings);
     for (int f = 1; f <= fileTotal; ++f) {
         proc.step(106, yieldPoint);
         stopWhenAsked(view);
@@ -147,7 +148,7 @@ void extractFiles(GuardedProcedure& proc, RunView& view, long long fileTotal) {
 
 } // namespace
 
-void RunExtraction(RunView& view, FailureReporter& reporter) {
+void RunExtraction(RunView& view, FailureReporter& reporter, const SearchBuffers& settings) {
     GuardedProcedure proc(QStringLiteral("Quarrier.Form1.PushButton3_Click"), reporter);
 
     if (proc.leaveIf(102, [&] { return view.fileCount() == 0; })) {
@@ -157,7 +158,7 @@ void RunExtraction(RunView& view, FailureReporter& reporter) {
 
     const long long fileTotal = proc.loopCount(104, [&] { return view.fileCount(); });
     try {
-        extractFiles(proc, view, fileTotal);
+        extractFiles(proc, view, fileTotal, settings);
     } catch (const RunStopped&) {
         // Stopped by the user: the rows so far stay, and the run ends below.
     }

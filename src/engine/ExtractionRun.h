@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Extractors.h"
+#include "FileSearch.h"
 
 #include <QString>
 
@@ -47,8 +48,9 @@ public:
 // mode its caption names and appends the rows to the results list, then shows
 // the results window. Every step is guarded as
 // "Quarrier.Form1.PushButton3_Click". A run the user stops ends at its next
-// yield as a finished run ends, with the rows it has added.
-void RunExtraction(RunView& view, FailureReporter& reporter);
+// yield as a finished run ends, with the rows it has added. The files are
+// read as the settings say (the file system unless a test says otherwise).
+void RunExtraction(RunView& view, FailureReporter& reporter, const SearchBuffers& settings = {});
 void RunExtraction(RunView& view);
 
 } // namespace textquarry

@@ -2,7 +2,6 @@
 
 #include "Failure.h"
 #include "LineScan.h"
-#include "ReadableFile.h"
 #include "RowEmitter.h"
 #include "UnitSource.h"
 
@@ -47,9 +46,41 @@ qint64 scanMemory(const Document& document, const SearchOptions& options, Search
 
 } // namespace
 
-FilePlan PlanFile(const QString& path, qint64 stretchBytes, ReadableFile& file) {
+void throwChangedWhileRead(const QString& path) {
+    throwFailure(describe(QStringLiteral("Changed while it was read"), path));
+}
+
+namespace {
+
+// A pipe cannot be read back: it is read whole, as the reader does, through
+// the handle it was opened with.
+Document readStream(InputFile& file, const std::stop_token& stop) {
+    constexpr qint64 Piece = qint64(1) << 20;
+    QByteArray bytes;
+    while (!stop.stop_requested()) {
+        const qsizetype used = bytes.size();
+        bytes.resize(used + Piece);
+        const qint64 read = file.read(used, bytes.data() + used, Piece);
+        bytes.truncate(used + read);
+        if (read == 0)
+            break;
+    }
+    if (bytes.isEmpty())
+        return Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
+    const auto firstByte = static_cast<unsigned char>(bytes.front());
+    const bool utf16 = firstByte == 0xFF || firstByte == 0xFE;
+    return Document(utf16 ? Document::Encoding::Utf16LE : Document::Encoding::Windows1252,
+                    std::move(bytes));
+}
+
+} // namespace
+
+FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
+                  const std::stop_token& stop) {
     FilePlan plan;
-    const OpenedFile opened = file.openForReading(path);
+    plan.path = path;
+    OpenedFile opened = opener.open(path);
+    plan.identity = opened.identity;
     switch (opened.kind) {
     case OpenedFile::Kind::Missing:
         return plan;
@@ -60,24 +91,26 @@ FilePlan PlanFile(const QString& path, qint64 stretchBytes, ReadableFile& file) 
     case OpenedFile::Kind::Device:
         throwFailure(describe(QStringLiteral("Is a device, not a file"), path));
     case OpenedFile::Kind::Stream:
-        // A pipe cannot be read back: it is read whole, as the reader does.
         plan.kind = FilePlan::Kind::Memory;
-        plan.memory = ReadDocument(path);
+        plan.memory = readStream(*opened.file, stop);
         plan.encoding = plan.memory.encoding();
         return plan;
     case OpenedFile::Kind::Regular:
         break;
     }
     char first = 0;
-    if (opened.size < 1 || file.read(0, &first, 1) < 1) {
+    if (opened.size < 1) {
         // An empty file reads as the text "empty file".
         plan.kind = FilePlan::Kind::Memory;
         plan.memory = Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
         return plan;
     }
+    if (opened.file->read(0, &first, 1) < 1)
+        throwChangedWhileRead(path);
     // Only the first byte decides; a mark of either byte order is kept.
     const auto firstByte = static_cast<unsigned char>(first);
     plan.kind = FilePlan::Kind::Seekable;
+    plan.file = std::move(opened.file);
     plan.encoding = firstByte == 0xFF || firstByte == 0xFE ? Document::Encoding::Utf16LE
                                                            : Document::Encoding::Windows1252;
     const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
@@ -88,14 +121,9 @@ FilePlan PlanFile(const QString& path, qint64 stretchBytes, ReadableFile& file) 
     return plan;
 }
 
-FilePlan PlanFile(const QString& path, qint64 stretchBytes) {
-    ReadableFile file;
-    return PlanFile(path, stretchBytes, file);
-}
-
-qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
-                     const SearchOptions& options, ExtractState::RowSink& rows,
-                     SearchBuffers& buffers, const std::stop_token& stop, ReadableFile* openFile) {
+qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
+                     ExtractState::RowSink& rows, SearchBuffers& buffers,
+                     const std::stop_token& stop) {
     const bool utf16 = plan.encoding == Document::Encoding::Utf16LE;
     if (options.openOnly)
         return 0;
@@ -108,17 +136,13 @@ qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
     case FilePlan::Kind::Seekable:
         break;
     }
-    ReadableFile ownFile;
-    ReadableFile& file = openFile && openFile->isOpen() ? *openFile : ownFile;
-    if (!file.isOpen())
-        file.open(path);
     const qint64 begin = qint64(stretch) * plan.stretchUnits;
     const qint64 end = stretch + 1 >= plan.stretchCount ? -1 : begin + plan.stretchUnits;
     if (utf16) {
-        const UnitSource<char16_t> source(file, plan.units);
+        const UnitSource<char16_t> source(*plan.file, plan.units, plan.path);
         return scan(source, begin, end, options, buffers, buffers.units, stop, rows);
     }
-    const UnitSource<char> source(file, plan.units);
+    const UnitSource<char> source(*plan.file, plan.units, plan.path);
     return scan(source, begin, end, options, buffers, buffers.bytes, stop, rows);
 }
 

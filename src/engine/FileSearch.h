@@ -2,10 +2,11 @@
 
 #include "DocumentReader.h"
 #include "Extractors.h"
-#include "ReadableFile.h"
+#include "InputFile.h"
 #include "ScanStorage.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -29,13 +30,17 @@ struct SearchOptions {
 
 // How a file is read, found out by opening it: not there, held whole in
 // memory (an empty file reads as the text "empty file"; a pipe cannot be read
-// back), or read on demand, in stretches that can be searched apart.
+// back), or read on demand through the handle opened for it, in stretches
+// that can be searched apart. The size seen at the open bounds every read.
 struct FilePlan {
     enum class Kind { Missing, Memory, Seekable };
     Kind kind = Kind::Missing;
+    QString path;
+    FileIdentity identity; // what the path stood for when it was opened
     Document memory;
     Document::Encoding encoding = Document::Encoding::Windows1252;
-    qint64 units = 0; // characters in a seekable file, as measured
+    std::shared_ptr<InputFile> file; // a seekable file's one handle
+    qint64 units = 0;                // characters in a seekable file, as measured
     qint64 stretchUnits = 0;
     int stretchCount = 1;
 };
@@ -52,15 +57,18 @@ struct SearchBuffers {
     // Finished work not handed back yet holds at most about this much; beyond
     // it the workers wait, except for the piece the caller waits for.
     qsizetype heldBytes = DefaultHeldBytes;
+    // Where the files come from: the file system unless a test says
+    // otherwise.
+    std::shared_ptr<FileOpener> files;
     ScanStorage<char> bytes;     // for 8-bit files
     ScanStorage<char16_t> units; // for UTF-16 files
 };
 
-// Opens and measures a file; a file that is read on demand is left open in
-// `file`, for the search of its first stretch. Throws Failure when it exists
-// but cannot be read, is a folder, or is a device.
-FilePlan PlanFile(const QString& path, qint64 stretchBytes, ReadableFile& file);
-FilePlan PlanFile(const QString& path, qint64 stretchBytes);
+// Opens and measures a file once; a file that is read on demand stays open
+// in the plan for every stretch. Throws Failure when it exists but cannot be
+// read, is a folder, or is a device.
+FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
+                  const std::stop_token& stop = {});
 
 // The line number a stretch gives its own first line: the lines above it
 // (a window reaches back into earlier stretches) keep numbers above 0, which
@@ -72,11 +80,9 @@ inline constexpr qint64 StretchFirstLine = qint64(1) << 40;
 // to the sink numbered from StretchFirstLine for the stretch's first line,
 // when lines are counted. Returns how many lines the stretch holds (when
 // counted). Stops early when asked to. Throws Failure when the file cannot be
-// read.
-// The file may come open from PlanFile; else it is opened here.
-qint64 SearchStretch(const QString& path, const FilePlan& plan, int stretch,
-                     const SearchOptions& options, ExtractState::RowSink& rows,
-                     SearchBuffers& buffers, const std::stop_token& stop = {},
-                     ReadableFile* openFile = nullptr);
+// read, or came up shorter than it was when it was opened.
+qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
+                     ExtractState::RowSink& rows, SearchBuffers& buffers,
+                     const std::stop_token& stop = {});
 
 } // namespace textquarry

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
+#include <stop_token>
 #include <vector>
 
 namespace textquarry::AddFolder {
@@ -110,8 +111,9 @@ class TreeWalk {
 public:
     using FileTaker = std::function<void(const QString&)>;
     TreeWalk(UnreadablePaths* unreadable, const FilePattern* files = nullptr,
-             FileTaker takeFile = {})
-        : m_unreadable(unreadable), m_files(files), m_takeFile(std::move(takeFile)) {}
+             FileTaker takeFile = {}, std::stop_token stop = {})
+        : m_unreadable(unreadable), m_files(files), m_takeFile(std::move(takeFile)),
+          m_stop(std::move(stop)) {}
 
     // The new folders below the given ones, in walk order.
     QStringList walk(const QStringList& folders, bool recurse);
@@ -125,6 +127,7 @@ private:
     UnreadablePaths* m_unreadable;
     const FilePattern* m_files;
     FileTaker m_takeFile;
+    std::stop_token m_stop; // once asked to stop, no folder more is listed
     QSet<QByteArray> m_visited;
     int m_handlesKept = 0;
 };
@@ -165,6 +168,8 @@ void TreeWalk::keep(PendingFolder& folder, FolderHandle handle) {
 void TreeWalk::listFolder(PendingFolder& folder, std::vector<PendingFolder>& next,
                           bool keepHandles) {
     yieldPoint();
+    if (m_stop.stop_requested())
+        return;
     FolderHandle handle = std::move(folder.handle);
     if (handle.isOpen())
         --m_handlesKept;
@@ -179,6 +184,8 @@ void TreeWalk::listFolder(PendingFolder& folder, std::vector<PendingFolder>& nex
     if (m_files == nullptr)
         return;
     for (const QString& name : matchingFiles(listing, folder.path, *m_files, m_unreadable)) {
+        if (m_stop.stop_requested())
+            return;
         if (!name.startsWith(u'~'))
             m_takeFile(JoinPath(folder.path, name));
     }
@@ -257,11 +264,12 @@ QStringList TreeFiles(const QString& folder, const QString& pattern, UnreadableP
 }
 
 void ForEachTreeFile(const QString& folder, const QString& pattern,
-                     const std::function<void(const QString&)>& take, UnreadablePaths* unreadable) {
+                     const std::function<void(const QString&)>& take, UnreadablePaths* unreadable,
+                     const std::stop_token& stop) {
     if (folder.isEmpty())
         return;
     const FilePattern files(pattern);
-    TreeWalk(unreadable, &files, take).walk({WithFinalSeparator(folder)}, true);
+    TreeWalk(unreadable, &files, take, stop).walk({WithFinalSeparator(folder)}, true);
 }
 
 } // namespace textquarry::AddFolder

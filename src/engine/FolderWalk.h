@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stop_token>
 
 // The folder operations of the file list without a window: the walk over a
 // folder tree and the listing of one folder's files. The folder dialog of the
@@ -69,9 +70,10 @@ QString JoinPath(const QString& folder, const QString& name);
 QStringList TreeFiles(const QString& folder, const QString& pattern,
                       UnreadablePaths* unreadable = nullptr);
 // The same files handed over one by one, each folder's as soon as it is
-// listed, so that work on them can start while the walk goes on.
+// listed, so that work on them can start while the walk goes on. Once stop
+// is requested no further folder is listed and no further file handed over.
 void ForEachTreeFile(const QString& folder, const QString& pattern,
                      const std::function<void(const QString&)>& take,
-                     UnreadablePaths* unreadable = nullptr);
+                     UnreadablePaths* unreadable = nullptr, const std::stop_token& stop = {});
 
 } // namespace textquarry::AddFolder

@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "Utf8Rows.h"
 
+#include <QDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -33,33 +34,54 @@ constexpr qsizetype Lookahead = 256;
 // them one by one would cost more in handing over than in searching.
 constexpr qsizetype FilesTakenTogether = 16;
 
-qsizetype heldBytes(const SearchResult& result) {
-    return result.rows.heldBytes() + result.text.size();
+qsizetype heldBytes(const SearchedPart& part) {
+    return part.rows.heldBytes() + part.text.size();
 }
+
+QString outOfMemory(const QString& path) {
+    return QStringLiteral("Out of memory: %1").arg(QDir::toNativeSeparators(path));
+}
+
+// A file being searched: what its stretches share.
+struct FileJob {
+    SearchedFile file;
+    // Made by the first stretch, with the file's one open handle; the other
+    // stretches are added once it is there.
+    std::shared_ptr<const FilePlan> plan;
+};
 
 // One piece of work: a stretch of a file.
 struct Slot {
     enum class State { Waiting, Running, Done };
     State state = State::Waiting;
     bool dropped = false;
-    std::shared_ptr<const FilePlan> plan; // known for every stretch but the first
+    std::shared_ptr<FileJob> job;
     std::stop_source stop;
-    SearchResult result;
+    SearchedPart part;
+    // Why the file could not be read; no stretch of it follows this one.
+    std::optional<QString> failure;
 };
 
 } // namespace
 
 struct ParallelSearch::Shared {
+    // A finished piece as the caller takes it.
+    struct Taken {
+        std::shared_ptr<FileJob> job;
+        SearchedPart part;
+        std::optional<QString> failure;
+    };
+
     std::mutex mutex;
     std::condition_variable workToDo;
     std::condition_variable resultReady;
     std::condition_variable workerLeft;
-    std::deque<std::shared_ptr<Slot>> queue; // in hand-back order
+    std::deque<std::shared_ptr<Slot>> queue; // in hand-over order
     std::vector<RowBatch> spares;
     SearchBuffers settings;
     qint64 nextFile = 0;
     qsizetype heldText = 0;
-    qint64 linesHandedBack = 0; // in the stretches handed back of the last file
+    qint64 linesHandedBack = 0; // in the stretches handed over of the current file
     int liveWorkers = 0;
     bool closing = false;
     bool adding = false; // more files may come
@@ -68,8 +90,11 @@ struct ParallelSearch::Shared {
     Batch takeWork();
     void run();
     void work(Slot& slot, SearchBuffers& buffers);
-    void finish(const Batch& batch);
+    void finish(const std::shared_ptr<Slot>& slot);
     void addStretches(const std::shared_ptr<Slot>& first);
+    void dropFollowing(std::deque<std::shared_ptr<Slot>>::iterator at, const FileJob* job);
+    std::optional<Taken> take(const std::function<void()>& whileWaiting);
+    void dropRest(const FileJob* job);
 };
 
 ParallelSearch::Shared::Batch ParallelSearch::Shared::takeWork() {
@@ -91,12 +116,12 @@ ParallelSearch::Shared::Batch ParallelSearch::Shared::takeWork() {
             if (index > 0 && heldText > settings.heldBytes)
                 break;
             // A stretch of a large file is work enough on its own.
-            const bool unopened = !slot->plan;
+            const bool unopened = slot->part.stretch == 0;
             if (!batch.empty() && !unopened)
                 break;
             slot->state = Slot::State::Running;
             if (!spares.empty()) {
-                slot->result.rows = std::move(spares.back());
+                slot->part.rows = std::move(spares.back());
                 spares.pop_back();
             }
             batch.push_back(slot);
@@ -114,9 +139,12 @@ void ParallelSearch::Shared::run() {
     buffers.bufferBytes = settings.bufferBytes;
     buffers.stretchBytes = settings.stretchBytes;
     for (Batch batch = takeWork(); !batch.empty(); batch = takeWork()) {
-        for (const std::shared_ptr<Slot>& slot : batch)
+        // Each file is handed over as soon as it is done, so that the caller
+        // never waits on files it does not need yet.
+        for (const std::shared_ptr<Slot>& slot : batch) {
             work(*slot, buffers);
-        finish(batch);
+            finish(slot);
+        }
     }
     const std::lock_guard lock(mutex);
     --liveWorkers;
@@ -124,65 +152,133 @@ void ParallelSearch::Shared::run() {
 }
 
 void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
-    SearchResult& result = slot.result;
+    SearchedPart& part = slot.part;
+    FileJob& job = *slot.job;
+    const std::stop_token stop = slot.stop.get_token();
     try {
-        // The first stretch reads on from the planning's open file.
-        ReadableFile file;
-        if (!slot.plan)
-            slot.plan =
-                std::make_shared<const FilePlan>(PlanFile(result.path, buffers.stretchBytes, file));
-        result.stretchCount = slot.plan->stretchCount;
-        if (const std::optional<char> terminator = result.options.utf8Terminator) {
+        if (part.stretch == 0) {
+            auto plan = std::make_shared<FilePlan>(
+                PlanFile(*settings.files, job.file.path, buffers.stretchBytes, stop));
+            job.file.identity = plan->identity;
+            job.plan = std::move(plan);
+        }
+        part.stretchCount = job.plan->stretchCount;
+        const SearchOptions& options = job.file.options;
+        if (const std::optional<char> terminator = options.utf8Terminator) {
             Utf8Rows text(*terminator);
-            SearchStretch(result.path, *slot.plan, result.stretch, result.options, text, buffers,
-                          slot.stop.get_token(), &file);
-            result.textRows = text.rowCount();
-            result.text = text.takeText();
+            SearchStretch(*job.plan, part.stretch, options, text, buffers, stop);
+            part.textRows = text.rowCount();
+            part.text = text.takeText();
         } else {
-            result.linesOwned =
-                SearchStretch(result.path, *slot.plan, result.stretch, result.options, result.rows,
-                              buffers, slot.stop.get_token(), &file);
+            part.linesOwned =
+                SearchStretch(*job.plan, part.stretch, options, part.rows, buffers, stop);
         }
     } catch (const Failure& failure) {
-        result.failure = failure.description();
+        slot.failure = failure.description();
     } catch (const std::bad_alloc&) {
-        result.failure = QStringLiteral("Out of memory: %1").arg(result.path);
+        slot.failure = outOfMemory(job.file.path);
     } catch (const std::exception& exception) {
-        result.failure = QString::fromUtf8(exception.what());
+        slot.failure = QString::fromUtf8(exception.what());
+    }
+    if (slot.failure) {
+        // Whatever it found before the failure is no part of the result.
+        part.rows.clear();
+        part.text.clear();
+        part.textRows = 0;
     }
 }
 
-void ParallelSearch::Shared::finish(const Batch& batch) {
+void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot) {
     const std::lock_guard lock(mutex);
-    bool added = false;
-    for (const std::shared_ptr<Slot>& slot : batch) {
-        if (slot->dropped)
-            continue;
-        slot->state = Slot::State::Done;
-        heldText += heldBytes(slot->result);
-        if (slot->result.stretch == 0 && !slot->result.failure && slot->result.stretchCount > 1) {
-            addStretches(slot);
-            added = true;
-        }
+    if (slot->dropped)
+        return;
+    slot->state = Slot::State::Done;
+    heldText += heldBytes(slot->part);
+    if (slot->failure) {
+        // A failure ends the file: its later stretches are never handed over.
+        dropFollowing(std::find(queue.begin(), queue.end(), slot), slot->job.get());
+    } else if (slot->part.stretch == 0 && slot->part.stretchCount > 1) {
+        addStretches(slot);
+        workToDo.notify_all();
     }
     resultReady.notify_all();
-    if (added)
-        workToDo.notify_all();
 }
 
 // A file found to have several stretches gets a slot for each of the
 // others, right after its first.
 void ParallelSearch::Shared::addStretches(const std::shared_ptr<Slot>& first) {
     auto at = std::find(queue.begin(), queue.end(), first);
-    for (int stretch = 1; stretch < first->result.stretchCount; ++stretch) {
+    for (int stretch = 1; stretch < first->part.stretchCount; ++stretch) {
         auto next = std::make_shared<Slot>();
-        next->plan = first->plan;
-        next->result.file = first->result.file;
-        next->result.path = first->result.path;
-        next->result.options = first->result.options;
-        next->result.stretch = stretch;
-        next->result.stretchCount = first->result.stretchCount;
+        next->job = first->job;
+        next->part.stretch = stretch;
+        next->part.stretchCount = first->part.stretchCount;
         at = queue.insert(at + 1, std::move(next));
+    }
+}
+
+// Drops the slots of the job that follow `at` (a file's stretches stand
+// together in the queue).
+void ParallelSearch::Shared::dropFollowing(std::deque<std::shared_ptr<Slot>>::iterator at,
+                                           const FileJob* job) {
+    if (at == queue.end())
+        return;
+    auto next = at + 1;
+    while (next != queue.end() && (*next)->job.get() == job) {
+        Slot& dropped = **next;
+        dropped.dropped = true;
+        dropped.stop.request_stop();
+        if (dropped.state == Slot::State::Done)
+            heldText -= heldBytes(dropped.part);
+        next = queue.erase(next);
+    }
+}
+
+void ParallelSearch::Shared::dropRest(const FileJob* job) {
+    const std::lock_guard lock(mutex);
+    if (queue.empty() || queue.front()->job.get() != job)
+        return;
+    dropFollowing(queue.begin(), job);
+    Slot& front = *queue.front();
+    front.dropped = true;
+    front.stop.request_stop();
+    if (front.state == Slot::State::Done)
+        heldText -= heldBytes(front.part);
+    queue.pop_front();
+    workToDo.notify_all();
+}
+
+std::optional<ParallelSearch::Shared::Taken>
+ParallelSearch::Shared::take(const std::function<void()>& whileWaiting) {
+    std::unique_lock lock(mutex);
+    while (true) {
+        if (queue.empty() && !adding)
+            return std::nullopt;
+        const std::shared_ptr<Slot> front = queue.empty() ? nullptr : queue.front();
+        if (front && front->state == Slot::State::Done) {
+            // Workers wait only when the queue's front part is taken, or much
+            // text is held: then the hand-over makes room.
+            const bool roomMade =
+                qsizetype(queue.size()) > Lookahead || heldText > settings.heldBytes;
+            queue.pop_front();
+            heldText -= heldBytes(front->part);
+            if (roomMade)
+                workToDo.notify_all();
+            SearchedPart& part = front->part;
+            if (part.stretch == 0)
+                linesHandedBack = 0;
+            part.linesBefore = linesHandedBack;
+            linesHandedBack += part.linesOwned;
+            return Taken{front->job, std::move(part), std::move(front->failure)};
+        }
+        if (!whileWaiting) {
+            resultReady.wait(lock);
+            continue;
+        }
+        resultReady.wait_for(lock, WaitSlice);
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
     }
 }
 
@@ -192,6 +288,7 @@ ParallelSearch::ParallelSearch(int workers, const SearchBuffers& settings)
     m_shared->settings.bufferBytes = settings.bufferBytes;
     m_shared->settings.stretchBytes = settings.stretchBytes;
     m_shared->settings.heldBytes = settings.heldBytes;
+    m_shared->settings.files = settings.files ? settings.files : FileOpener::system();
     m_shared->liveWorkers = count;
     for (int index = 0; index < count; ++index)
         m_workers.emplace_back([shared = m_shared] { shared->run(); });
@@ -222,10 +319,12 @@ int ParallelSearch::defaultWorkers() {
 
 qint64 ParallelSearch::add(const QString& path, const SearchOptions& options) {
     auto slot = std::make_shared<Slot>();
-    slot->result.path = path;
-    slot->result.options = options;
+    slot->job = std::make_shared<FileJob>();
+    slot->job->file.path = path;
+    slot->job->file.options = options;
     const std::lock_guard lock(m_shared->mutex);
-    slot->result.file = m_shared->nextFile++;
+    const qint64 number = m_shared->nextFile++;
+    slot->job->file.number = number;
     m_shared->queue.push_back(std::move(slot));
     // Workers hear of a file they may start now; later ones they find when
     // the queue moves on. A caller waiting for more files hears of the first.
@@ -233,44 +332,48 @@ qint64 ParallelSearch::add(const QString& path, const SearchOptions& options) {
         m_shared->workToDo.notify_one();
     if (m_shared->queue.size() == 1)
         m_shared->resultReady.notify_all();
-    return m_shared->queue.back()->result.file;
+    return number;
 }
 
-std::optional<SearchResult> ParallelSearch::next(const std::function<void()>& whileWaiting) {
-    std::unique_lock lock(m_shared->mutex);
+bool ParallelSearch::takeFile(FileResults& consumer, const std::function<void()>& whileWaiting) {
+    std::optional<Shared::Taken> taken = m_shared->take(whileWaiting);
+    if (!taken)
+        return false;
+    const std::shared_ptr<FileJob> job = taken->job;
+    const SearchedFile file = job->file;
+    consumer.beginFile(file);
     while (true) {
-        if (m_shared->queue.empty() && !m_shared->adding)
-            return std::nullopt;
-        const std::shared_ptr<Slot> front =
-            m_shared->queue.empty() ? nullptr : m_shared->queue.front();
-        if (front && front->state == Slot::State::Done) {
-            // Workers wait only when the queue's front part is taken, or much
-            // text is held: then the hand-back makes room.
-            const bool roomMade = qsizetype(m_shared->queue.size()) > Lookahead ||
-                                  m_shared->heldText > m_shared->settings.heldBytes;
-            m_shared->queue.pop_front();
-            m_shared->heldText -= heldBytes(front->result);
-            if (roomMade)
-                m_shared->workToDo.notify_all();
-            SearchResult& result = front->result;
-            if (result.stretch == 0)
-                m_shared->linesHandedBack = 0;
-            result.linesBefore = m_shared->linesHandedBack;
-            m_shared->linesHandedBack += result.linesOwned;
-            return std::move(result);
+        std::optional<QString> failure = std::move(taken->failure);
+        const bool last = taken->part.stretch + 1 >= taken->part.stretchCount;
+        if (!failure) {
+            try {
+                consumer.takePart(taken->part);
+            } catch (const Failure& refused) {
+                failure = refused.description();
+            } catch (const std::bad_alloc&) {
+                failure = outOfMemory(file.path);
+            }
+            if (failure && !last)
+                m_shared->dropRest(job.get());
         }
-        if (!whileWaiting) {
-            m_shared->resultReady.wait(lock);
-            continue;
+        recycle(std::move(taken->part));
+        if (failure || last) {
+            consumer.endFile(file, failure);
+            return true;
         }
-        m_shared->resultReady.wait_for(lock, WaitSlice);
-        lock.unlock();
-        whileWaiting();
-        lock.lock();
+        // The file's next stretch stands at the front until it is taken:
+        // only dropPending, which the taking thread calls between files,
+        // takes it away.
+        taken = m_shared->take(whileWaiting);
+        Q_ASSERT(taken && taken->job == job);
+        if (!taken || taken->job != job) {
+            consumer.endFile(file, QStringLiteral("Search stopped"));
+            return false;
+        }
     }
 }
 
-void ParallelSearch::recycle(SearchResult&& used) {
+void ParallelSearch::recycle(SearchedPart&& used) {
     if (used.rows.heldBytes() > LargestSpareBatch)
         return;
     used.text.clear();

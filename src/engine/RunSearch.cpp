@@ -6,6 +6,8 @@
 #include "ModeList.h"
 #include "YieldPoint.h"
 
+#include <vector>
+
 namespace textquarry {
 
 namespace {
@@ -16,8 +18,42 @@ constexpr int FilesAhead = 64;
 
 } // namespace
 
-RunSearch::RunSearch(RunView& view, int workers)
-    : m_view(view), m_search(workers), m_ahead(FilesAhead) {}
+// The whole result of the file reached: its rows part by part, or why it
+// could not be read.
+class RunSearch::CollectedFile final : public FileResults {
+public:
+    void beginFile(const SearchedFile& file) override {
+        m_file = file;
+        m_parts.clear();
+        m_failure.reset();
+    }
+    void takePart(SearchedPart& part) override { m_parts.push_back(std::move(part)); }
+    void endFile(const SearchedFile&, const std::optional<QString>& failure) override {
+        m_failure = failure;
+        if (failure)
+            m_parts.clear();
+    }
+
+    const SearchedFile& file() const { return m_file; }
+    const std::optional<QString>& failure() const { return m_failure; }
+    std::vector<SearchedPart>& parts() { return m_parts; }
+    void clear() {
+        m_parts.clear();
+        m_failure.reset();
+    }
+
+private:
+    SearchedFile m_file;
+    std::vector<SearchedPart> m_parts;
+    std::optional<QString> m_failure;
+};
+
+RunSearch::RunSearch(RunView& view, const SearchBuffers& settings, int workers)
+    : m_view(view), m_files(settings.files ? settings.files : FileOpener::system()),
+      m_search(workers, settings), m_ahead(FilesAhead),
+      m_collected(std::make_unique<CollectedFile>()) {}
+
+RunSearch::~RunSearch() = default;
 
 std::optional<SearchOptions> RunSearch::currentOptions(const RunView& view) {
     try {
@@ -56,34 +92,40 @@ void RunSearch::queueAhead(int position, const SearchOptions& options) {
     }
 }
 
-void RunSearch::restartAt(int position, const QString& path, const SearchOptions& options) {
+void RunSearch::searchAgain(const Queued& file) {
     m_search.dropPending();
     m_queued.clear();
-    queue(position, path, options);
+    m_search.add(file.path, file.options);
+    m_reached = file;
+    if (!file.options.openOnly)
+        queueAhead(file.position, file.options);
 }
 
-SearchResult RunSearch::nextResult() {
+void RunSearch::collect() {
     // Waiting lets the window repaint and react, and the user stop the run.
-    std::optional<SearchResult> result = m_search.next([this] {
+    const bool taken = m_search.takeFile(*m_collected, [this] {
         yieldPoint();
         if (m_view.stopRequested())
             throw RunStopped();
     });
     // Every file queued comes back; the run asks for no more than it queued.
-    Q_ASSERT(result);
-    return std::move(*result);
+    Q_ASSERT(taken);
+    Q_UNUSED(taken);
+}
+
+void RunSearch::throwIfFailed() {
+    if (const std::optional<QString> failure = m_collected->failure()) {
+        m_reached.reset();
+        throwFailure(*failure);
+    }
 }
 
 void RunSearch::reach(int position, const QString& path) {
-    // What is left of the file reached before (the run moved on without its
-    // rows) is no longer wanted.
-    if (m_reached && !m_results.empty() && !m_results.back().lastOfFile()) {
-        m_search.dropPending();
-        m_queued.clear();
-    }
-    m_results.clear();
     m_reached.reset();
-    m_reachedFailed = false;
+    m_collected->clear();
+    // What the path stands for as the run reaches it: a file searched ahead
+    // counts only while it is still that file.
+    const FileIdentity reached = m_files->identify(path);
 
     // Without options that can be read, the file is only opened, so that a
     // file that cannot be read is still found out here.
@@ -93,49 +135,42 @@ void RunSearch::reach(int position, const QString& path) {
         searchWith = *options;
     else
         searchWith.openOnly = true;
+    const Queued file{position, path, searchWith};
     if (m_queued.empty() || m_queued.front().position != position ||
-        m_queued.front().path != path || m_queued.front().options != searchWith)
-        restartAt(position, path, searchWith);
-    m_reached = m_queued.front();
-    m_queued.pop_front();
-    if (options)
-        queueAhead(position, *options);
-
-    m_results.push_back(nextResult());
-    if (const std::optional<QString>& failure = m_results.back().failure) {
-        m_reachedFailed = true;
-        throwFailure(*failure);
+        m_queued.front().path != path || m_queued.front().options != searchWith) {
+        searchAgain(file);
+    } else {
+        m_reached = m_queued.front();
+        m_queued.pop_front();
+        if (options)
+            queueAhead(position, *options);
     }
+    collect();
+    if (!m_collected->file().identity.sameAs(reached)) {
+        // Read before it changed, or while it was changing: read it again.
+        searchAgain(file);
+        collect();
+    }
+    throwIfFailed();
 }
 
 void RunSearch::deliver(const SearchOptions& options, ExtractState::RowSink& sink) {
-    if (!m_reached || m_reachedFailed)
+    if (!m_reached)
         return;
     if (m_reached->options != options) {
         // Searched ahead with options that have changed since: search again.
-        const Queued again{m_reached->position, m_reached->path, options};
-        restartAt(again.position, again.path, again.options);
-        m_queued.pop_front();
-        m_reached = again;
-        m_results.clear();
-        queueAhead(again.position, options);
-        m_results.push_back(nextResult());
-    }
-    // Every stretch first: a file that fails part way gives no rows at all.
-    while (!m_results.back().lastOfFile())
-        m_results.push_back(nextResult());
-    if (const std::optional<QString>& failure = m_results.back().failure) {
-        m_reachedFailed = true;
-        throwFailure(*failure);
+        searchAgain({m_reached->position, m_reached->path, options});
+        collect();
+        throwIfFailed();
     }
     sink.beginDocument(m_reached->path);
-    for (SearchResult& result : m_results) {
-        result.replayRows(sink);
-        // Its memory holds the rows of files to come.
-        m_search.recycle(std::move(result));
-    }
     m_reached.reset();
-    m_results.clear();
+    for (SearchedPart& part : m_collected->parts()) {
+        part.replayRows(sink);
+        // Its memory holds the rows of files to come.
+        m_search.recycle(std::move(part));
+    }
+    m_collected->clear();
 }
 
 } // namespace textquarry

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReadableFile.h"
+#include "InputFile.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -8,14 +8,20 @@
 
 namespace textquarry {
 
+// The failure of a file that came up short of the size it had when it was
+// opened.
+[[noreturn]] void throwChangedWhileRead(const QString& path);
+
 // Where the line scan takes a document's units from (Windows-1252 bytes, or
 // UTF-16 units from byte 0 on): the whole document in memory, or an open file
-// read on demand. The size is the document's as measured; a file that shrinks
-// meanwhile ends where its reads come up short.
+// read on demand. The size is the document's as measured when the file was
+// opened, and bounds what is read: a file that grows meanwhile is read as it
+// was, and one that shrinks fails the search instead of giving a part of it.
 template <class Unit> class UnitSource {
 public:
     UnitSource(const Unit* data, qint64 size) : m_memory(data), m_size(size) {}
-    UnitSource(ReadableFile& file, qint64 size) : m_file(&file), m_size(size) {}
+    UnitSource(InputFile& file, qint64 size, const QString& path)
+        : m_file(&file), m_size(size), m_path(&path) {}
 
     qint64 size() const { return m_size; }
     // The whole document, when it is in memory; nullptr for a file.
@@ -30,20 +36,18 @@ public:
             std::memcpy(out, m_memory + from, size_t(count) * sizeof(Unit));
             return count;
         }
-        // A short read means the end: the file has shrunk since it was
-        // measured.
         const qint64 bytes = m_file->read(from * qint64(sizeof(Unit)), reinterpret_cast<char*>(out),
                                           count * qint64(sizeof(Unit)));
-        const qint64 units = bytes / qint64(sizeof(Unit));
-        if (units < count)
-            m_size = from + units; // the file ends sooner than it did
-        return units;
+        if (bytes < count * qint64(sizeof(Unit)))
+            throwChangedWhileRead(*m_path);
+        return count;
     }
 
 private:
     const Unit* m_memory = nullptr;
-    ReadableFile* m_file = nullptr;
-    mutable qint64 m_size;
+    InputFile* m_file = nullptr;
+    qint64 m_size;
+    const QString* m_path = nullptr;
 };
 
 } // namespace textquarry

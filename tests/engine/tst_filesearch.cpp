@@ -176,18 +176,21 @@ void TestFileSearch::lineNumbersFarIntoTheFile() {
     }
 }
 
+// The file is opened and measured, then changes before its stretches are
+// read: what was opened is what is read, and a file that came up short fails
+// instead of giving a part of itself.
 void TestFileSearch::fileChangedAfterItWasMeasured_data() {
     QTest::addColumn<qint64>("keptBytes"); // -1: the file is removed
-    QTest::addColumn<int>("rows");
-    // Ten lines are left: the match on line 6 with its two lines above.
-    QTest::newRow("shrunk to a third") << qint64(110) << 4;
-    QTest::newRow("emptied") << qint64(0) << 0;
-    QTest::newRow("removed") << qint64(-1) << -1;
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("shrunk to a third") << qint64(110) << true;
+    QTest::newRow("emptied") << qint64(0) << true;
+    // Removing a name leaves the open file as it was: every match is found.
+    QTest::newRow("removed") << qint64(-1) << false;
 }
 
 void TestFileSearch::fileChangedAfterItWasMeasured() {
     QFETCH(qint64, keptBytes);
-    QFETCH(int, rows);
+    QFETCH(bool, fails);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("changing.txt"));
     // Thirty lines of eleven bytes, every tenth of them with the word.
@@ -202,7 +205,7 @@ void TestFileSearch::fileChangedAfterItWasMeasured() {
     SearchBuffers buffers;
     buffers.bufferBytes = 16;
     buffers.stretchBytes = 40;
-    const FilePlan plan = PlanFile(path, buffers.stretchBytes);
+    const FilePlan plan = PlanFile(*FileOpener::system(), path, buffers.stretchBytes);
     QVERIFY(plan.stretchCount > 4);
     if (keptBytes < 0)
         QVERIFY(QFile::remove(path));
@@ -214,20 +217,22 @@ void TestFileSearch::fileChangedAfterItWasMeasured() {
     options.matchCase = true;
     options.window = ExtractState::Window::LineAnd2Above;
     NumberedRows found;
-    int failures = 0;
+    QStringList failures;
     for (int stretch = 0; stretch < plan.stretchCount; ++stretch) {
         try {
-            SearchStretch(path, plan, stretch, options, found, buffers);
-        } catch (const Failure&) {
-            ++failures;
+            SearchStretch(plan, stretch, options, found, buffers);
+        } catch (const Failure& failure) {
+            failures << failure.description();
         }
     }
-    if (rows < 0) {
-        QCOMPARE(failures, plan.stretchCount);
+    if (!fails) {
+        QVERIFY(failures.isEmpty());
+        QCOMPARE(found.rows.size(), 12); // three blocks of three lines and their empty rows
         return;
     }
-    QCOMPARE(failures, 0);
-    QCOMPARE(found.rows.size(), rows);
+    QVERIFY(!failures.isEmpty());
+    for (const QString& failure : failures)
+        QCOMPARE(failure, QStringLiteral("Changed while it was read: ") + path);
 }
 
 QTEST_GUILESS_MAIN(TestFileSearch)
