@@ -2,14 +2,18 @@
 #include "engine/Failure.h"
 #include "engine/GuardedProcedure.h"
 #include "engine/ModeList.h"
+#include "support/FaultyFiles.h"
 #include "support/RecordingReporter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <functional>
 
 using namespace textquarry;
+using textquarry::test::FaultyFiles;
 using textquarry::test::RecordingReporter;
 
 using ExtractState::ModeCaptions;
@@ -33,6 +37,8 @@ public:
     bool busy = false;
     std::function<void(int)> onFilePath;
     std::function<void(const QString&)> onRow;
+    // Asked after every yield, also while the run waits for a file.
+    std::function<void()> onYield;
 
     int fileCount() const override { return int(files.size()); }
     QString filePath(int position) const override {
@@ -56,12 +62,35 @@ public:
     void setProgressValue(double percent) override { progressValue = percent; }
     void setProgressText(const QString& text) override { progressText = text; }
     void setBusyPointer(bool on) override { busy = on; }
+    bool stopRequested() const override {
+        if (onYield)
+            onYield();
+        return false;
+    }
     void showResultsWindow() override { events << QStringLiteral("show results"); }
     void hideMainWindow() override { events << QStringLiteral("hide main"); }
     void showNoFilesMessage() override { events << QStringLiteral("No files added."); }
 };
 
 const QByteArray SixLines = "alpha\r\nkey one\r\n\r\nkey two\r\nbeta\r\nkey three";
+
+// Files read through the faults a test sets, in stretches of 500 bytes.
+SearchBuffers faultySettings(const std::shared_ptr<FaultyFiles>& files) {
+    SearchBuffers settings;
+    settings.bufferBytes = 64;
+    settings.stretchBytes = 500;
+    settings.files = files;
+    return settings;
+}
+
+// Lines of 20 bytes, each with the word and the file's name.
+QByteArray keyLines(const QByteArray& name, int lines) {
+    QByteArray text;
+    for (int line = 0; line < lines; ++line)
+        text += "key " + name.leftJustified(8, '.') +
+                QByteArray::number(line).rightJustified(6, '0') + "\r\n";
+    return text;
+}
 
 } // namespace
 
@@ -78,6 +107,10 @@ private Q_SLOTS:
     void optionChangedDuringARunAppliesFromTheNextFile();
     void failingFileIsReportedAndTheRunGoesOn();
     void clearedListDuringARunReportsAndFinishes();
+    void aFileThatFailsPartWayGivesNoRows_data();
+    void aFileThatFailsPartWayGivesNoRows();
+    void aFileChangedBeforeTheRunReachesItIsReadAgain();
+    void progressNamesTheFileTheRunWaitsFor();
     void lineFeedInsideARowStaysInTheRow();
 
 private:
@@ -232,6 +265,113 @@ void ExtractionRunTest::clearedListDuringARunReportsAndFinishes() {
     QCOMPARE(view.rows, (QStringList{QStringLiteral("key"), QString()}));
     QCOMPARE(view.events,
              (QStringList{QStringLiteral("show results"), QStringLiteral("hide main")}));
+}
+
+void ExtractionRunTest::aFileThatFailsPartWayGivesNoRows_data() {
+    QTest::addColumn<bool>("readFails"); // else the file comes up short
+    QTest::newRow("a read fails") << true;
+    QTest::newRow("the file comes up short") << false;
+}
+
+// The middle file fails in its fifth stretch of eight: it gives no row and
+// one report, and the files after it give exactly their own rows.
+void ExtractionRunTest::aFileThatFailsPartWayGivesNoRows() {
+    QFETCH(bool, readFails);
+    RecordingReporter reporter;
+    FakeView view;
+    view.mode = ModeCaptions().at(1);
+    view.files = {makeFile(QStringLiteral("a.txt"), keyLines("a", 3)),
+                  makeFile(QStringLiteral("b.txt"), keyLines("b", 200)),
+                  makeFile(QStringLiteral("c.txt"), keyLines("c", 3))};
+    auto files = std::make_shared<FaultyFiles>();
+    if (readFails)
+        files->failReads(view.files.at(1), 2200);
+    else
+        files->cutShort(view.files.at(1), 2200);
+
+    textquarry::RunExtraction(view, reporter, faultySettings(files));
+
+    QCOMPARE(reporter.lines(), QList<int>{120});
+    QCOMPARE(reporter.reports.first().description,
+             (readFails ? QStringLiteral("Input/output error: ")
+                        : QStringLiteral("Changed while it was read: ")) +
+                 view.files.at(1));
+    QStringList expected;
+    for (const QByteArray& name : {QByteArray("a"), QByteArray("c")})
+        for (const QByteArray& line : keyLines(name, 3).split('\n'))
+            if (!line.isEmpty())
+                expected << QString::fromLatin1(line.chopped(1)) << QString();
+    QCOMPARE(view.rows, expected);
+}
+
+// While the report of file 2 is shown, file 8 is edited and file 9 deleted,
+// after both were read ahead: the run shows what they hold when it gets
+// there.
+void ExtractionRunTest::aFileChangedBeforeTheRunReachesItIsReadAgain() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.mode = ModeCaptions().at(1);
+    for (int file = 1; file <= 10; ++file)
+        view.files << makeFile(QStringLiteral("%1.txt").arg(file),
+                               "key " + QByteArray::number(file) + "\r\n");
+    auto files = std::make_shared<FaultyFiles>();
+    files->failReads(view.files.at(1), 0);
+    std::atomic<bool> nineRead = false;
+    files->atOffset(view.files.at(8), 0, [&] { nineRead = true; });
+    bool changed = false;
+    reporter.onReport = [&](const test::Report&) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!nineRead && waited.elapsed() < 5000)
+            QThread::msleep(1);
+        QThread::msleep(20); // file 9 is read through by now
+        makeFile(QStringLiteral("8.txt"), "key eight, edited\r\n");
+        changed = nineRead && QFile::remove(view.files.at(8));
+    };
+
+    textquarry::RunExtraction(view, reporter, faultySettings(files));
+
+    QVERIFY(changed);
+    QCOMPARE(reporter.lines(), QList<int>{120});
+    QVERIFY(view.rows.contains(QStringLiteral("key eight, edited")));
+    QVERIFY(!view.rows.contains(QStringLiteral("key 8")));
+    QVERIFY(!view.rows.contains(QStringLiteral("key 9")));
+    QVERIFY(view.rows.contains(QStringLiteral("key 10")));
+}
+
+// File 3 cannot be opened yet (a pipe without a writer, say): the files
+// before it are done, and the progress names file 3 while the run waits.
+void ExtractionRunTest::progressNamesTheFileTheRunWaitsFor() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.mode = ModeCaptions().at(1);
+    for (int file = 1; file <= 5; ++file)
+        view.files << makeFile(QStringLiteral("%1.txt").arg(file),
+                               "key " + QByteArray::number(file) + "\r\n");
+    auto files = std::make_shared<FaultyFiles>();
+    files->holdOpen(view.files.at(2));
+    QString progressWhileHeld;
+    QStringList rowsWhileHeld;
+    QElapsedTimer running;
+    running.start();
+    view.onYield = [&] {
+        if (!files->waitingToOpen(view.files.at(2)))
+            return;
+        const bool atThird =
+            view.progressText == QStringLiteral("Please wait.. Processing file 3 of 5");
+        if (atThird || running.elapsed() > 5000) {
+            progressWhileHeld = view.progressText;
+            rowsWhileHeld = view.rows;
+            files->release();
+        }
+    };
+
+    textquarry::RunExtraction(view, reporter, faultySettings(files));
+
+    QCOMPARE(progressWhileHeld, QStringLiteral("Please wait.. Processing file 3 of 5"));
+    QCOMPARE(rowsWhileHeld,
+             (QStringList{QStringLiteral("key 1"), QString(), QStringLiteral("key 2"), QString()}));
+    QCOMPARE(view.rows.size(), 10);
 }
 
 void ExtractionRunTest::lineFeedInsideARowStaysInTheRow() {

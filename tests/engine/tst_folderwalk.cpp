@@ -346,6 +346,30 @@ private Q_SLOTS:
         QCOMPARE(paths, tree().native(expected));
     }
 
+    // A walk asked to stop hands over nothing more.
+    void treeFiles_stopsWhenAsked_data() {
+        QTest::addColumn<int>("stopAfter");
+        QTest::newRow("among the first folder's files") << 2;
+        QTest::newRow("after the first folder") << 4;
+        QTest::newRow("a level down") << 6;
+    }
+
+    void treeFiles_stopsWhenAsked() {
+        QFETCH(int, stopAfter);
+        const QStringList all = AddFolder::TreeFiles(m_dir.path(), QStringLiteral("*.txt"));
+        std::stop_source stop;
+        QStringList handed;
+        AddFolder::ForEachTreeFile(
+            m_dir.path(), QStringLiteral("*.txt"),
+            [&](const QString& path) {
+                handed << path;
+                if (handed.size() == stopAfter)
+                    stop.request_stop();
+            },
+            nullptr, stop.get_token());
+        QCOMPARE(handed, all.first(stopAfter));
+    }
+
     void treeFiles_noFolder() {
         QVERIFY(AddFolder::TreeFiles(QString(), QStringLiteral("*")).isEmpty());
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QTest>
+#include <functional>
 
 namespace textquarry::test {
 
@@ -28,6 +29,8 @@ public:
 
     void reportFailure(const QString& procedure, int line, const QString& description) override {
         reports.append({procedure, line, description});
+        if (onReport)
+            onReport(reports.last());
     }
 
     // The line numbers reported, in order.
@@ -39,6 +42,8 @@ public:
     }
 
     QList<Report> reports;
+    // Runs while a report is shown, as the user would act then.
+    std::function<void(const Report&)> onReport;
 };
 
 } // namespace textquarry::test

@@ -1,0 +1,294 @@
+// The parallel search as its consumers see it: every file whole and in the
+// order it was added, a failure that ends its file at the failing stretch and
+// is told once, and every stretch of a file read through the one handle
+// opened for it, whatever happens to its path meanwhile.
+#include "engine/DocumentReader.h"
+#include "engine/ParallelSearch.h"
+#include "support/FaultyFiles.h"
+#include "support/ReferenceExtractor.h"
+#include "support/RowList.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <new>
+#include <numeric>
+#include <sys/stat.h>
+
+using namespace textquarry;
+using Reference::NumberedRow;
+using textquarry::test::FaultyFiles;
+
+namespace {
+
+// What a consumer heard of one file.
+struct HeardFile {
+    QString path;
+    QList<int> stretches; // the parts taken, in order
+    QList<NumberedRow> rows;
+    QStringList endings; // "done" or the failure, once per endFile
+};
+
+// Records every file as the search hands it over; may refuse a part.
+class RecordingConsumer final : public FileResults {
+public:
+    QList<HeardFile> files;
+    // Throws when this part of this file comes: a Failure, or out of memory.
+    QString refusePath;
+    int refuseStretch = -1;
+    bool refuseWithOutOfMemory = false;
+
+    void beginFile(const SearchedFile& file) override {
+        files.append({file.path, {}, {}, {}});
+        m_rows = test::NumberedRows();
+    }
+    void takePart(SearchedPart& part) override {
+        if (files.last().path == refusePath && part.stretch == refuseStretch) {
+            if (refuseWithOutOfMemory)
+                throw std::bad_alloc();
+            throwFailure("refused by the consumer");
+        }
+        files.last().stretches.append(part.stretch);
+        part.replayRows(m_rows);
+        files.last().rows = m_rows.rows;
+    }
+    void endFile(const SearchedFile& file, const std::optional<QString>& failure) override {
+        QVERIFY(file.path == files.last().path);
+        files.last().endings.append(failure.value_or(QStringLiteral("done")));
+    }
+
+private:
+    test::NumberedRows m_rows;
+};
+
+constexpr qint64 StretchBytes = 500;
+
+// Lines of about 20 bytes, every seventh with the word; the words of the
+// lines tell which version of the file they come from.
+QByteArray document(int lines, const QByteArray& version = "old") {
+    QByteArray text;
+    for (int line = 0; line < lines; ++line)
+        text += (line % 7 == 3 ? "Zorvan " : "plain  ") + version + ' ' +
+                QByteArray::number(line).rightJustified(6, '0') + "\r\n";
+    return text;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+SearchOptions searchOptions() {
+    SearchOptions options;
+    options.word = QStringLiteral("Zorvan");
+    options.matchCase = true;
+    options.countLines = true;
+    options.window = ExtractState::Window::LineAnd1Above1Below;
+    return options;
+}
+
+QList<NumberedRow> expectedRows(const QByteArray& bytes) {
+    const SearchOptions options = searchOptions();
+    return Reference::numberedRows(Document(Document::Encoding::Windows1252, bytes).text(),
+                                   options.window.first, options.window.last, options.word,
+                                   options.matchCase);
+}
+
+QList<HeardFile> searchAll(const QStringList& paths, int workers,
+                           const std::shared_ptr<FileOpener>& files, RecordingConsumer& consumer) {
+    SearchBuffers settings;
+    settings.bufferBytes = 64;
+    settings.stretchBytes = StretchBytes;
+    settings.files = files;
+    ParallelSearch search(workers, settings);
+    for (const QString& path : paths)
+        search.add(path, searchOptions());
+    while (search.takeFile(consumer)) {
+    }
+    return consumer.files;
+}
+
+} // namespace
+
+class ParallelSearchTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void filesComeWholeAndInOrder_data();
+    void filesComeWholeAndInOrder();
+    void aFailureEndsItsFileOnly_data();
+    void aFailureEndsItsFileOnly();
+    void aFileIsReadAsItWasOpened_data();
+    void aFileIsReadAsItWasOpened();
+};
+
+void ParallelSearchTest::filesComeWholeAndInOrder_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("one worker") << 1 << 1u;
+    QTest::newRow("two workers") << 2 << 2u;
+    QTest::newRow("more workers than cores") << 5 << 3u;
+}
+
+void ParallelSearchTest::filesComeWholeAndInOrder() {
+    QFETCH(int, workers);
+    QFETCH(quint32, seed);
+    QTemporaryDir dir;
+    QRandomGenerator random(seed);
+    QStringList paths;
+    QList<QByteArray> contents;
+    // Small files taken together, large ones in many stretches, a missing
+    // and an empty one among them.
+    for (int index = 0; index < 60; ++index) {
+        const QString name = QStringLiteral("f%1.txt").arg(index);
+        if (index % 17 == 5) {
+            paths << dir.filePath(name);
+            contents << QByteArray();
+            continue;
+        }
+        const QByteArray bytes =
+            index % 23 == 7 ? QByteArray() : document(random.bounded(index % 5 == 0 ? 400 : 20));
+        paths << writeFile(dir, name, bytes);
+        contents << (bytes.isEmpty() && index % 23 == 7 ? QByteArray("empty file") : bytes);
+    }
+
+    RecordingConsumer consumer;
+    const QList<HeardFile> heard = searchAll(paths, workers, nullptr, consumer);
+
+    QCOMPARE(heard.size(), paths.size());
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const HeardFile& file = heard.at(index);
+        QCOMPARE(file.path, paths.at(index));
+        QCOMPARE(file.endings, QStringList{QStringLiteral("done")});
+        const qsizetype size = contents.at(index).size();
+        const int stretches =
+            size <= StretchBytes ? 1 : int((size + StretchBytes - 1) / StretchBytes);
+        QList<int> all(stretches);
+        std::iota(all.begin(), all.end(), 0);
+        QCOMPARE(file.stretches, all);
+        QCOMPARE(file.rows, expectedRows(contents.at(index)));
+    }
+}
+
+void ParallelSearchTest::aFailureEndsItsFileOnly_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause");
+    // The middle file has 8 stretches; the fault lies in the fifth.
+    QTest::newRow("a read fails") << QStringLiteral("read fails")
+                                  << QStringLiteral("Input/output error: %1");
+    QTest::newRow("the file comes up short")
+        << QStringLiteral("comes up short") << QStringLiteral("Changed while it was read: %1");
+    QTest::newRow("the consumer refuses a part")
+        << QStringLiteral("refused") << QStringLiteral("refused by the consumer");
+    QTest::newRow("the consumer runs out of memory")
+        << QStringLiteral("out of memory") << QStringLiteral("Out of memory: %1");
+}
+
+void ParallelSearchTest::aFailureEndsItsFileOnly() {
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QByteArray small = document(30);
+    const QByteArray large = document(200); // 4,000 bytes
+    const QStringList paths{writeFile(dir, QStringLiteral("a.txt"), small),
+                            writeFile(dir, QStringLiteral("b.txt"), large),
+                            writeFile(dir, QStringLiteral("c.txt"), large),
+                            writeFile(dir, QStringLiteral("d.txt"), small)};
+    const QString failing = paths.at(1);
+    constexpr qint64 FaultOffset = 4 * StretchBytes + 200;
+    auto files = std::make_shared<FaultyFiles>();
+    RecordingConsumer consumer;
+    if (fault == QLatin1String("read fails"))
+        files->failReads(failing, FaultOffset);
+    else if (fault == QLatin1String("comes up short"))
+        files->cutShort(failing, FaultOffset);
+    consumer.refusePath = failing;
+    consumer.refuseStretch =
+        fault == QLatin1String("refused") || fault == QLatin1String("out of memory") ? 4 : -1;
+    consumer.refuseWithOutOfMemory = fault == QLatin1String("out of memory");
+
+    const QList<HeardFile> heard = searchAll(paths, 2, files, consumer);
+
+    QCOMPARE(heard.size(), paths.size());
+    const HeardFile& failed = heard.at(1);
+    QCOMPARE(failed.endings,
+             QStringList{cause.contains(QLatin1String("%1")) ? cause.arg(failing) : cause});
+    // The parts before the failure came, in order; nothing after it.
+    QVERIFY(failed.stretches.size() <= 4);
+    for (qsizetype index = 0; index < failed.stretches.size(); ++index)
+        QCOMPARE(failed.stretches.at(index), int(index));
+    // The other files are whole and their own, numbered from their own
+    // first line.
+    QCOMPARE(heard.at(0).rows, expectedRows(small));
+    QCOMPARE(heard.at(2).rows, expectedRows(large));
+    QCOMPARE(heard.at(3).rows, expectedRows(small));
+    for (const int other : {0, 2, 3})
+        QCOMPARE(heard.at(other).endings, QStringList{QStringLiteral("done")});
+}
+
+void ParallelSearchTest::aFileIsReadAsItWasOpened_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("another file renamed over it") << QStringLiteral("rename") << false;
+    QTest::newRow("its link pointed elsewhere") << QStringLiteral("relink") << false;
+    QTest::newRow("a pipe renamed over it") << QStringLiteral("pipe") << false;
+    QTest::newRow("lines added to it") << QStringLiteral("append") << false;
+    QTest::newRow("cut short") << QStringLiteral("truncate") << true;
+}
+
+void ParallelSearchTest::aFileIsReadAsItWasOpened() {
+    QFETCH(QString, change);
+    QFETCH(bool, fails);
+    QTemporaryDir dir;
+    const QByteArray old = document(200);
+    const QString oldPath = writeFile(dir, QStringLiteral("old.txt"), old);
+    const QString newPath = writeFile(dir, QStringLiteral("new.txt"), document(300, "new"));
+    QString path = oldPath;
+    if (change == QLatin1String("relink")) {
+        path = dir.filePath(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(oldPath, path));
+    }
+    // Runs on a searching thread: it tells whether the change was made.
+    const auto changes = [&]() -> bool {
+        const QByteArray target = QFile::encodeName(path);
+        const QByteArray swap = QFile::encodeName(dir.filePath(QStringLiteral("swap")));
+        if (change == QLatin1String("rename"))
+            return ::rename(QFile::encodeName(newPath).constData(), target.constData()) == 0;
+        if (change == QLatin1String("relink"))
+            return QFile::link(newPath, QFile::decodeName(swap)) &&
+                   ::rename(swap.constData(), target.constData()) == 0;
+        if (change == QLatin1String("pipe"))
+            return ::mkfifo(swap.constData(), 0600) == 0 &&
+                   ::rename(swap.constData(), target.constData()) == 0;
+        if (change == QLatin1String("append")) {
+            QFile file(path);
+            return file.open(QIODevice::Append) && file.write(document(100, "new")) > 0;
+        }
+        return QFile::resize(path, 1000);
+    };
+    std::atomic<bool> changed = false;
+    auto files = std::make_shared<FaultyFiles>();
+    // Once the search is past its second stretch.
+    files->atOffset(path, 2 * StretchBytes + 100, [&] { changed = changes(); });
+    RecordingConsumer consumer;
+
+    const QList<HeardFile> heard = searchAll({path}, 2, files, consumer);
+
+    QVERIFY(changed);
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(files->opens(path), 1);
+    if (fails) {
+        QCOMPARE(heard.first().endings,
+                 QStringList{QStringLiteral("Changed while it was read: ") + path});
+        return;
+    }
+    QCOMPARE(heard.first().endings, QStringList{QStringLiteral("done")});
+    QCOMPARE(heard.first().rows, expectedRows(old));
+}
+
+QTEST_GUILESS_MAIN(ParallelSearchTest)
+#include "tst_parallelsearch.moc"
