@@ -8,6 +8,7 @@
 #include "YieldPoint.h"
 
 #include <array>
+#include <new>
 #include <optional>
 
 namespace textquarry {
@@ -44,7 +45,8 @@ void stopWhenAsked(const RunView& view) {
 }
 
 // Appends the extractor's rows to the results list, each after a yield, so a
-// failing append is reported on its own line and the next row goes on.
+// failing append is reported on its own line and the next row goes on. Memory
+// that runs out is reported once, and the file's rows after it are left out.
 class GuardedRowSink : public ExtractState::RowSink {
 public:
     GuardedRowSink(GuardedProcedure& proc, RunView& view) : m_proc(proc), m_view(view) {}
@@ -53,16 +55,12 @@ public:
     // is made when the first row comes, not before.
     void beginDocument(const QString& path) override { m_pendingDocument = path; }
     void appendRow(QStringView row, qint64 line) override {
-        m_proc.step(178, yieldPoint);
-        stopWhenAsked(m_view);
-        m_proc.step(180, [&] { results().appendRow(row, line); });
+        append([&](ExtractState::RowSink& rows) { rows.appendRow(row, line); });
     }
     // Rows of 8-bit files go on as their bytes, which the list keeps as
     // they are.
     void appendWindows1252Row(QByteArrayView row, qint64 line) override {
-        m_proc.step(178, yieldPoint);
-        stopWhenAsked(m_view);
-        m_proc.step(180, [&] { results().appendWindows1252Row(row, line); });
+        append([&](ExtractState::RowSink& rows) { rows.appendWindows1252Row(row, line); });
     }
 
 private:
@@ -75,9 +73,25 @@ private:
         return rows;
     }
 
+    template <class Append> void append(Append&& appendTo) {
+        if (m_outOfMemory)
+            return;
+        m_proc.step(178, yieldPoint);
+        stopWhenAsked(m_view);
+        m_proc.step(180, [&] {
+            try {
+                appendTo(results());
+            } catch (const std::bad_alloc&) {
+                m_outOfMemory = true;
+                throwFailure("Out of memory");
+            }
+        });
+    }
+
     GuardedProcedure& m_proc;
     RunView& m_view;
     std::optional<QString> m_pendingDocument;
+    bool m_outOfMemory = false;
 };
 
 double progressPercent(int file, int count) {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QThread>
 #include <functional>
+#include <new>
+#include <utility>
 
 using namespace textquarry;
 using textquarry::test::FaultyFiles;
@@ -39,6 +41,8 @@ public:
     std::function<void(const QString&)> onRow;
     // Asked after every yield, also while the run waits for a file.
     std::function<void()> onYield;
+    // The append of this row (counted from 0) runs out of memory, once.
+    int outOfMemoryAtRow = -1;
 
     int fileCount() const override { return int(files.size()); }
     QString filePath(int position) const override {
@@ -55,6 +59,8 @@ public:
     QString linesBelowText() const override { return y; }
     ExtractState::RowSink& results() override { return *this; }
     void appendRow(QStringView row, qint64) override {
+        if (rows.size() == outOfMemoryAtRow && std::exchange(outOfMemoryAtRow, -1) >= 0)
+            throw std::bad_alloc();
         rows << row.toString();
         if (onRow)
             onRow(rows.last());
@@ -111,6 +117,7 @@ private Q_SLOTS:
     void aFileThatFailsPartWayGivesNoRows();
     void aFileChangedBeforeTheRunReachesItIsReadAgain();
     void progressNamesTheFileTheRunWaitsFor();
+    void memoryRunningOutIsReportedOncePerFile();
     void lineFeedInsideARowStaysInTheRow();
 
 private:
@@ -372,6 +379,19 @@ void ExtractionRunTest::progressNamesTheFileTheRunWaitsFor() {
     QCOMPARE(rowsWhileHeld,
              (QStringList{QStringLiteral("key 1"), QString(), QStringLiteral("key 2"), QString()}));
     QCOMPARE(view.rows.size(), 10);
+}
+
+void ExtractionRunTest::memoryRunningOutIsReportedOncePerFile() {
+    RecordingReporter reporter;
+    FakeView view;
+    view.files = {makeFile(QStringLiteral("a.txt"), "key 1\r\nkey 2\r\nkey 3\r\n"),
+                  makeFile(QStringLiteral("b.txt"), "key b\r\n")};
+    view.outOfMemoryAtRow = 2;
+    textquarry::RunExtraction(view, reporter);
+    QCOMPARE(reporter.lines(), QList<int>{180});
+    QCOMPARE(reporter.reports.first().description, QStringLiteral("Out of memory"));
+    QCOMPARE(view.rows,
+             (QStringList{QStringLiteral("key 1"), QString(), QStringLiteral("key b"), QString()}));
 }
 
 void ExtractionRunTest::lineFeedInsideARowStaysInTheRow() {
