@@ -1,5 +1,6 @@
 #include "ResultsFileWriter.h"
 
+#include "DiskCalls.h"
 #include "Failure.h"
 #include "GuardedProcedure.h"
 #include "ResultsFile.h"
@@ -8,6 +9,7 @@
 #include "YieldPoint.h"
 
 #include <QList>
+#include <exception>
 #include <new>
 
 namespace textquarry::Main {
@@ -36,9 +38,34 @@ void endCell(ResultsText& text, qsizetype written, qsizetype length, qsizetype w
     text.appendTab();
 }
 
+// The file's length in bytes, known once the widths are: the header line and
+// one line per ticked row, each holding every column's width in characters,
+// a tab after each, and CR LF. -1 when the list cannot be read for it.
+qint64 fileSizeOf(const ReportList& list, const QList<qsizetype>& widths,
+                  ResultsText::Encoding encoding) {
+    qint64 lines = 1;
+    try {
+        const int rows = list.itemCount();
+        for (int r = 1; r <= rows; ++r)
+            lines += list.itemChecked(r) ? 1 : 0;
+    } catch (const std::exception&) {
+        return -1;
+    }
+    qint64 lineCharacters = 2;
+    for (const qsizetype width : widths)
+        lineCharacters += width + 1;
+    const qint64 characters = lines * lineCharacters;
+    return encoding == ResultsText::Encoding::Utf16LE ? 2 + 2 * characters : characters;
+}
+
 } // namespace
 
 void SaveListviewProperlySpaced(const ReportList& list, const QString& path) {
+    DiskCalls disk;
+    SaveListviewProperlySpaced(list, path, disk);
+}
+
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path, DiskCalls& disk) {
     GuardedProcedure proc(QStringLiteral("Quarrier.Main.SaveListviewProperlySpaced"));
 
     // The widths, and whether any text needs Unicode, over every cell.
@@ -76,9 +103,10 @@ void SaveListviewProperlySpaced(const ReportList& list, const QString& path) {
             throwFailure(FailureText::IndexOutOfBounds);
         return widths.at(column - 1);
     };
-    ResultsFile file(path);
-    ResultsText text(
-        needsUnicode ? ResultsText::Encoding::Utf16LE : ResultsText::Encoding::Windows1252, file);
+    const ResultsText::Encoding encoding =
+        needsUnicode ? ResultsText::Encoding::Utf16LE : ResultsText::Encoding::Windows1252;
+    ResultsFile file(path, disk, fileSizeOf(list, widths, encoding));
+    ResultsText text(encoding, file);
     // Memory that runs out is one failure, reported at the write: the cells
     // after it are left out and the old file is kept.
     bool outOfMemory = false;

@@ -1,7 +1,8 @@
 // What saving does to the file that was there: devices and FIFOs are written
 // and kept, a failed write keeps the old file byte for byte and names its real
-// cause, a folder that takes no new file still gets the file written, and
-// memory that runs out is one failure.
+// cause, a folder that takes no new file still gets the file written (but not
+// over the old one when the disk is full), a loop of links is reported and
+// left alone, and memory that runs out is one failure.
 #include "engine/ResultsFileWriter.h"
 #include "engine/RowTable.h"
 #include "support/RecordingReporter.h"
@@ -22,7 +23,16 @@ using textquarry::test::RecordingReporter;
 
 namespace {
 
-enum class Target { Device, Fifo, FullDisk, NoNewEntries, OutOfMemory };
+enum class Target {
+    Device,
+    Fifo,
+    PipeThroughLink,
+    FullDisk,
+    FullDiskNoNewEntries,
+    NoNewEntries,
+    LinkLoop,
+    OutOfMemory
+};
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -39,6 +49,14 @@ bool runs(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
+}
+
+// Mounts a small tmpfs at a new folder in dir; false when none can be had.
+bool mountSmall(const QString& folder, const QString& options) {
+    return QDir().mkpath(folder) &&
+           runs(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                 QStringLiteral("tmpfs"), folder});
 }
 
 // A list whose rows run out of memory from the second row on.
@@ -79,10 +97,18 @@ void ResultsFileSafetyTest::keepsWhatWasThere_data() {
     QTest::newRow("character device is written, not replaced")
         << Target::Device << QList<int>{} << QString();
     QTest::newRow("FIFO is written, not replaced") << Target::Fifo << QList<int>{} << QString();
+    QTest::newRow("pipe reached through a link that names no path is written")
+        << Target::PipeThroughLink << QList<int>{} << QString();
     QTest::newRow("full disk keeps the old file and says why")
         << Target::FullDisk << QList<int>{180} << QStringLiteral("No space left on device");
+    QTest::newRow("full disk where no new file can be made keeps the old file")
+        << Target::FullDiskNoNewEntries << QList<int>{178, 180}
+        << QStringLiteral("No space left on device");
     QTest::newRow("folder that takes no new file: the file is written in place")
         << Target::NoNewEntries << QList<int>{} << QString();
+    QTest::newRow("loop of links is reported and left as it is")
+        << Target::LinkLoop << QList<int>{178, 180}
+        << QStringLiteral("Too many levels of symbolic links");
     QTest::newRow("memory running out is one failure and keeps the old file")
         << Target::OutOfMemory << QList<int>{180} << QStringLiteral("Out of memory");
 }
@@ -99,6 +125,8 @@ void ResultsFileSafetyTest::keepsWhatWasThere() {
     RowTable plain({QStringLiteral("Results")});
     const RowTable* list = &plain;
     int fifoReader = -1;
+    const QString loopPartner = dir.filePath(QStringLiteral("loop.txt"));
+    int writeEnd = -1;
     QString cleanUp; // a mount point or a locked folder to undo
 
     switch (target) {
@@ -117,14 +145,26 @@ void ResultsFileSafetyTest::keepsWhatWasThere() {
         QVERIFY(fifoReader >= 0);
         fillTicked(plain, 3);
         break;
-    case Target::FullDisk: {
+    case Target::PipeThroughLink: {
+        // A link to the pipe's own descriptor, as /dev/stdout is one on a
+        // pipe: its target is no path that can be opened or replaced.
+        int ends[2];
+        QVERIFY(::pipe2(ends, O_NONBLOCK) == 0);
+        fifoReader = ends[0];
+        writeEnd = ends[1];
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/%1").arg(writeEnd), path));
+        fillTicked(plain, 3);
+        break;
+    }
+    case Target::FullDisk:
+    case Target::FullDiskNoNewEntries: {
         if (!root)
             QSKIP("mounting a small file system needs root");
+        // Without new entries the file system has room for its root folder
+        // and the old file alone.
         const QString small = dir.filePath(QStringLiteral("small"));
-        QVERIFY(QDir().mkpath(small));
-        if (!runs(QStringLiteral("mount"),
-                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                   QStringLiteral("size=64k"), QStringLiteral("tmpfs"), small}))
+        if (!mountSmall(small, target == Target::FullDisk ? QStringLiteral("size=64k")
+                                                          : QStringLiteral("size=64k,nr_inodes=2")))
             QSKIP("no tmpfs can be mounted here");
         cleanUp = small;
         path = small + QStringLiteral("/results.txt");
@@ -145,6 +185,11 @@ void ResultsFileSafetyTest::keepsWhatWasThere() {
         cleanUp = folder;
         break;
     }
+    case Target::LinkLoop:
+        QVERIFY(QFile::link(loopPartner, path));
+        QVERIFY(QFile::link(path, loopPartner));
+        fillTicked(plain, 3);
+        break;
     case Target::OutOfMemory:
         QVERIFY(writeFile(path, old));
         fillTicked(hungry, 3);
@@ -154,6 +199,8 @@ void ResultsFileSafetyTest::keepsWhatWasThere() {
 
     RecordingReporter reporter;
     Main::SaveListviewProperlySpaced(*list, path);
+    if (writeEnd >= 0)
+        ::close(writeEnd);
     QByteArray received(4096, '\0');
     if (fifoReader >= 0) {
         const ssize_t count = ::read(fifoReader, received.data(), size_t(received.size()));
@@ -161,7 +208,7 @@ void ResultsFileSafetyTest::keepsWhatWasThere() {
         ::close(fifoReader);
     }
 
-    if (target == Target::FullDisk) {
+    if (target == Target::FullDisk || target == Target::FullDiskNoNewEntries) {
         const QStringList left = QDir(cleanUp).entryList(QDir::Files | QDir::Hidden);
         const QByteArray kept = readAll(path);
         runs(QStringLiteral("umount"), {cleanUp});
@@ -188,6 +235,16 @@ void ResultsFileSafetyTest::keepsWhatWasThere() {
             QVERIFY(received.startsWith("Results"));
         break;
     }
+    case Target::PipeThroughLink:
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(received.startsWith("Results"));
+        break;
+    case Target::LinkLoop:
+        QCOMPARE(QFile::symLinkTarget(path), loopPartner);
+        QCOMPARE(QFile::symLinkTarget(loopPartner), path);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("loop.txt"), QStringLiteral("results.txt")}));
+        break;
     case Target::NoNewEntries:
         QVERIFY(readAll(path).startsWith("Results"));
         break;
@@ -195,6 +252,7 @@ void ResultsFileSafetyTest::keepsWhatWasThere() {
         QCOMPARE(readAll(path), old);
         break;
     case Target::FullDisk:
+    case Target::FullDiskNoNewEntries:
         break;
     }
 }
