@@ -1,44 +1,48 @@
 #include "LabelledRows.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace textquarry::cli {
 
 namespace {
 
-// Escapes UTF-8 text for a JSON string, from position from on.
-void escapeJson(QByteArray& text, qsizetype from) {
+// A row's text goes out in pieces of this many characters at most, so that
+// printing a row takes no more memory than a piece, however long the row.
+constexpr qsizetype PieceLength = qsizetype(1) << 16;
+
+// Appends UTF-8 text escaped for a JSON string.
+void appendJsonEscaped(QByteArray& out, QByteArrayView utf8) {
     static constexpr char Hex[] = "0123456789abcdef";
-    QByteArray escaped;
-    for (qsizetype index = from; index < text.size(); ++index) {
-        const auto byte = static_cast<unsigned char>(text.at(index));
-        if (byte >= 0x20 && byte != '"' && byte != '\\') {
-            escaped.append(char(byte));
+    qsizetype plainFrom = 0;
+    for (qsizetype index = 0; index < utf8.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(utf8[index]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
             continue;
-        }
-        escaped.append('\\');
+        out.append(utf8.sliced(plainFrom, index - plainFrom));
+        plainFrom = index + 1;
+        out.append('\\');
         switch (byte) {
         case '"':
         case '\\':
-            escaped.append(char(byte));
+            out.append(char(byte));
             break;
         case '\n':
-            escaped.append('n');
+            out.append('n');
             break;
         case '\r':
-            escaped.append('r');
+            out.append('r');
             break;
         case '\t':
-            escaped.append('t');
+            out.append('t');
             break;
         default:
-            escaped.append("u00");
-            escaped.append(Hex[byte >> 4]);
-            escaped.append(Hex[byte & 0xF]);
+            out.append("u00");
+            out.append(Hex[byte >> 4]);
+            out.append(Hex[byte & 0xF]);
         }
     }
-    text.truncate(from);
-    text.append(escaped);
+    out.append(utf8.sliced(plainFrom));
 }
 
 } // namespace
@@ -48,13 +52,16 @@ LabelledRows::LabelledRows(Utf8Rows& output, Labels labels, char terminator)
 
 void LabelledRows::beginDocument(const QString& path) {
     m_path.clear();
-    Utf8Rows::appendUtf8(m_path, QDir::toNativeSeparators(path));
+    m_utf8.resize(0);
+    Utf8Rows::appendUtf8(m_utf8, QDir::toNativeSeparators(path));
     if (m_labels.json)
-        escapeJson(m_path, 0);
+        appendJsonEscaped(m_path, m_utf8);
+    else
+        m_path = m_utf8;
 }
 
 void LabelledRows::startRow(qint64 line, bool lineRow) {
-    m_row.clear();
+    m_row.resize(0);
     if (m_labels.json) {
         m_row.append("{\"file\": \"").append(m_path).append("\", \"line\": ");
         m_row.append(line > 0 ? QByteArray::number(line) : QByteArrayLiteral("null"));
@@ -65,14 +72,25 @@ void LabelledRows::startRow(qint64 line, bool lineRow) {
         if (m_labels.lineNumber)
             m_row.append(QByteArray::number(line)).append(':');
     }
-    m_textStart = m_row.size();
+}
+
+template <class Text> void LabelledRows::appendPiece(Text piece) {
+    if (m_labels.json) {
+        m_utf8.resize(0);
+        Utf8Rows::appendUtf8(m_utf8, piece);
+        appendJsonEscaped(m_row, m_utf8);
+    } else {
+        Utf8Rows::appendUtf8(m_row, piece);
+    }
+    if (m_row.size() >= PieceLength) {
+        m_output.appendText(m_row, 0);
+        m_row.resize(0);
+    }
 }
 
 void LabelledRows::endRow() {
-    if (m_labels.json) {
-        escapeJson(m_row, m_textStart);
+    if (m_labels.json)
         m_row.append("\"}");
-    }
     m_row.append(m_terminator);
     m_output.appendText(m_row, 1);
 }
@@ -80,13 +98,21 @@ void LabelledRows::endRow() {
 // Only the row after a block is empty: every other row holds a line.
 void LabelledRows::appendRow(QStringView row, qint64 line) {
     startRow(line, !row.isEmpty());
-    Utf8Rows::appendUtf8(m_row, row);
+    while (!row.isEmpty()) {
+        qsizetype take = std::min(row.size(), PieceLength);
+        // A piece never ends between the two halves of a surrogate pair.
+        if (take < row.size() && row.at(take - 1).isHighSurrogate())
+            --take;
+        appendPiece(row.first(take));
+        row = row.sliced(take);
+    }
     endRow();
 }
 
 void LabelledRows::appendWindows1252Row(QByteArrayView row, qint64 line) {
     startRow(line, !row.isEmpty());
-    Utf8Rows::appendUtf8(m_row, row);
+    for (qsizetype from = 0; from < row.size(); from += PieceLength)
+        appendPiece(row.sliced(from, std::min(PieceLength, row.size() - from)));
     endRow();
 }
 

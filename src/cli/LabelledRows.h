@@ -26,14 +26,15 @@ public:
 
 private:
     void startRow(qint64 line, bool lineRow);
+    template <class Text> void appendPiece(Text piece);
     void endRow();
 
     Utf8Rows& m_output;
     Labels m_labels;
     char m_terminator;
-    QByteArray m_path;         // as UTF-8, escaped for JSON where it goes there
-    QByteArray m_row;          // the row being made, reused
-    qsizetype m_textStart = 0; // where the row's own text starts in m_row
+    QByteArray m_path; // as UTF-8, escaped for JSON where it goes there
+    QByteArray m_row;  // the row being made, reused; a long row goes out in pieces
+    QByteArray m_utf8; // a piece of text before it is escaped, reused
 };
 
 } // namespace textquarry::cli

@@ -51,9 +51,13 @@ public:
     const T* begin() const { return m_data; }
     const T* end() const { return m_data + m_size; }
 
-    void push_back(const T& value) {
+    // Makes room for one more record, so that the next push_back cannot fail.
+    void reserveOneMore() {
         if (m_size == m_capacity)
             reserve(std::max<std::size_t>(2 * m_capacity, 1024));
+    }
+    void push_back(const T& value) {
+        reserveOneMore();
         m_data[m_size++] = value;
     }
     void erase(std::size_t index) {

@@ -1,31 +1,45 @@
 #include "RowBatch.h"
 
-#include "Failure.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 namespace textquarry {
 
-char* RowBatch::room(qsizetype bytes) {
-    // UTF-16 text stays aligned for its units.
-    m_used = (m_used + 1) & ~qsizetype(1);
-    if (m_used + bytes > m_text.size())
-        m_text.resize(std::max(m_used + bytes, 2 * m_text.size() + 4096));
-    char* place = m_text.data() + m_used;
-    m_used += bytes;
-    return place;
+namespace {
+
+// Room for one more element, so that the push_back after cannot fail.
+template <class T> void reserveOneMore(std::vector<T>& records) {
+    if (records.size() == records.capacity())
+        records.reserve(std::max<std::size_t>(2 * records.capacity(), 64));
 }
 
+} // namespace
+
 void RowBatch::appendUnits(const char* units, qsizetype length, qsizetype unitBytes, qint64 line) {
-    if (length > qsizetype(LengthMask) ||
-        m_used + length * unitBytes > qsizetype(std::numeric_limits<quint32>::max()))
-        throwFailure(FailureText::Overflow);
-    char* place = room(length * unitBytes);
-    std::memcpy(place, units, size_t(length * unitBytes));
-    m_rows.push_back({quint32(place - m_text.constData()),
-                      quint32(length) | (unitBytes == 2 ? WideFlag : 0), line});
+    // Everything that may run out of memory comes first, and the batch
+    // changes only after it, so that a row that does not fit leaves the batch
+    // as it was.
+    const qsizetype bytes = length * unitBytes;
+    // UTF-16 text stays aligned for its units.
+    const qsizetype offset = (m_used + 1) & ~qsizetype(1);
+    const bool isLong =
+        length >= LongFrom || offset > qsizetype(std::numeric_limits<quint32>::max());
+    reserveOneMore(m_rows);
+    if (isLong)
+        reserveOneMore(m_longRows);
+    if (offset + bytes > m_text.size())
+        m_text.resize(std::max(offset + bytes, 2 * m_text.size() + 4096));
+
+    std::memcpy(m_text.data() + offset, units, size_t(bytes));
+    m_used = offset + bytes;
+    const quint32 wide = unitBytes == 2 ? WideFlag : 0;
+    if (isLong) {
+        m_rows.push_back({quint32(m_longRows.size()), LongFlag | wide, line});
+        m_longRows.push_back({offset, length});
+    } else {
+        m_rows.push_back({quint32(offset), quint32(length) | wide, line});
+    }
 }
 
 void RowBatch::appendRow(QStringView row, qint64 line) {
@@ -45,24 +59,32 @@ void RowBatch::replay(ExtractState::RowSink& sink, qint64 lineOffset) const {
     const char* text = m_text.constData();
     for (const Row& row : m_rows) {
         const qint64 line = row.line > 0 ? row.line + lineOffset : 0;
-        const qsizetype length = row.lengthAndFlags & LengthMask;
+        qsizetype offset = row.offset;
+        qsizetype length = row.lengthAndFlags & LengthMask;
+        if (row.lengthAndFlags & LongFlag) {
+            const LongRow& place = m_longRows[row.offset];
+            offset = place.offset;
+            length = place.length;
+        }
         if (row.lengthAndFlags & WideFlag)
-            sink.appendRow(
-                QStringView(reinterpret_cast<const char16_t*>(text + row.offset), length), line);
+            sink.appendRow(QStringView(reinterpret_cast<const char16_t*>(text + offset), length),
+                           line);
         else
-            sink.appendWindows1252Row(QByteArrayView(text + row.offset, length), line);
+            sink.appendWindows1252Row(QByteArrayView(text + offset, length), line);
         if (row.lengthAndFlags & EndsBlockFlag)
             sink.appendRow(QStringView(), 0);
     }
 }
 
 qsizetype RowBatch::heldBytes() const {
-    return m_used + qsizetype(m_rows.size() * sizeof(Row));
+    return m_used + qsizetype(m_rows.size() * sizeof(Row)) +
+           qsizetype(m_longRows.size() * sizeof(LongRow));
 }
 
 void RowBatch::clear() {
     m_used = 0;
     m_rows.clear();
+    m_longRows.clear();
 }
 
 } // namespace textquarry

@@ -1,15 +1,17 @@
 #include "RowStore.h"
 
-#include "Failure.h"
 #include "Windows1252.h"
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
+#include <new>
 
 namespace textquarry {
 
 namespace {
+
+// Waste in the shared buffers below this is left where it is.
+constexpr qsizetype CompactFromUnusedBytes = qsizetype(8) << 20;
 
 bool isAscii(QStringView text) {
     // One pass without branches; the compiler turns it into vector code.
@@ -20,18 +22,15 @@ bool isAscii(QStringView text) {
     return all < 0x80;
 }
 
-} // namespace
-
-RowStore::Chunk::Chunk(quint32 capacity)
-    : m_bytes(static_cast<char*>(BulkMemory::allocate(capacity))), m_capacity(capacity) {}
-
-RowStore::Chunk::Chunk(Chunk&& other) noexcept
-    : used(other.used), m_bytes(std::exchange(other.m_bytes, nullptr)),
-      m_capacity(other.m_capacity) {}
-
-RowStore::Chunk::~Chunk() {
-    BulkMemory::release(m_bytes, m_capacity);
+QString decode(const RowStore::StoredText& kept) {
+    if (!kept.wide)
+        return Windows1252::decode(kept.data, kept.length);
+    QString wide(kept.length, Qt::Uninitialized);
+    std::memcpy(wide.data(), kept.data, size_t(kept.length) * 2);
+    return wide;
 }
+
+} // namespace
 
 // An origin packs into 64 bits: the source number in the top 24, the line in
 // the 40 below (lines beyond read as the largest).
@@ -54,38 +53,63 @@ RowStore::Origin RowStore::origin(qsizetype row) const {
     return {source == NoSource ? -1 : int(source), qint64(packed & LineMask)};
 }
 
+void RowStore::makeRoomForRow() {
+    m_rows.reserveOneMore();
+    if (m_keepsOrigins)
+        m_origins.reserveOneMore();
+}
+
+// The records grow before the text is placed, and nothing can fail after it:
+// memory that runs out leaves the store as it was.
 void RowStore::append(QStringView text, Origin origin) {
+    makeRoomForRow();
     m_rows.push_back(place(text));
     if (m_keepsOrigins)
         m_origins.push_back(pack(origin));
 }
 
 void RowStore::appendWindows1252(QByteArrayView text, Origin origin) {
+    makeRoomForRow();
     m_rows.push_back(placeBytes(text));
     if (m_keepsOrigins)
         m_origins.push_back(pack(origin));
 }
 
+qsizetype RowStore::lengthOf(const Row& row) const {
+    if (!(row.lengthAndFlags & OwnBufferBit))
+        return row.lengthAndFlags & LengthMask;
+    const std::size_t bytes = m_text.ownTextBytes(row.buffer);
+    return qsizetype(row.lengthAndFlags & WideBit ? bytes / 2 : bytes);
+}
+
+std::size_t RowStore::byteSize(const Row& row) const {
+    if (row.lengthAndFlags & OwnBufferBit)
+        return m_text.ownTextBytes(row.buffer);
+    const std::size_t length = row.lengthAndFlags & LengthMask;
+    return row.lengthAndFlags & WideBit ? length * 2 : length;
+}
+
 RowStore::StoredText RowStore::stored(qsizetype row) const {
     const Row& entry = m_rows[static_cast<size_t>(row)];
-    const quint32 length = entry.lengthAndFlags & LengthMask;
+    const qsizetype length = lengthOf(entry);
     if (length == 0)
         return {};
-    return {m_chunks[entry.chunk].bytes() + entry.offset, length,
+    return {m_text.bytes(entry.buffer, entry.offset), length,
             (entry.lengthAndFlags & WideBit) != 0};
 }
 
 QString RowStore::text(qsizetype row) const {
-    const StoredText kept = stored(row);
-    if (!kept.wide)
-        return Windows1252::decode(kept.data, kept.length);
-    QString wide(kept.length, Qt::Uninitialized);
-    std::memcpy(wide.data(), kept.data, size_t(kept.length) * 2);
-    return wide;
+    return decode(stored(row));
+}
+
+QString RowStore::textPrefix(qsizetype row, qsizetype maxLength) const {
+    StoredText kept = stored(row);
+    kept.length = std::clamp<qsizetype>(maxLength, 0, kept.length);
+    return decode(kept);
 }
 
 qsizetype RowStore::length(qsizetype row) const {
-    return m_rows[static_cast<size_t>(row)].lengthAndFlags & LengthMask;
+    return lengthOf(m_rows[static_cast<size_t>(row)]);
 }
 
 bool RowStore::needsUnicode(qsizetype row) const {
@@ -143,109 +167,98 @@ void RowStore::truncate(qsizetype count) {
 void RowStore::clear() {
     m_rows = decltype(m_rows)();
     m_origins = decltype(m_origins)();
-    m_chunks = std::vector<Chunk>();
-    m_openChunk = 0;
-    m_reservedBytes = 0;
+    m_text = RowTextBuffers();
     m_unusedBytes = 0;
 }
 
 RowStore::Row RowStore::place(QStringView text) {
-    if (text.size() > qsizetype(LengthMask))
-        throwFailure(FailureText::Overflow);
-    const auto length = static_cast<quint32>(text.size());
-    Row row{0, 0, length};
+    Row row{0, 0, 0};
+    const qsizetype length = text.size();
     if (length == 0)
         return row;
+    const char16_t* in = text.utf16();
     if (isAscii(text)) {
-        char* out = reserve(length, 1, row);
-        const char16_t* in = text.utf16();
-        for (quint32 i = 0; i < length; ++i)
+        char* out = reserve(length, false, 0, row);
+        for (qsizetype i = 0; i < length; ++i)
             out[i] = static_cast<char>(in[i]);
         return row;
     }
     if (Windows1252::hasByteForEvery(text)) {
-        char* out = reserve(length, 1, row);
-        const char16_t* in = text.utf16();
-        for (quint32 i = 0; i < length; ++i)
+        char* out = reserve(length, false, 0, row);
+        for (qsizetype i = 0; i < length; ++i)
             out[i] = *Windows1252::encodeUnit(in[i]);
         return row;
     }
-    row.lengthAndFlags |= WideBit;
-    if (Windows1252::needsUnicode(text))
-        row.lengthAndFlags |= UnicodeBit;
-    char* out = reserve(length * 2, 2, row);
-    std::memcpy(out, text.utf16(), size_t(length) * 2);
+    char* out = reserve(length, true, Windows1252::needsUnicode(text) ? UnicodeBit : 0, row);
+    std::memcpy(out, in, size_t(length) * 2);
     return row;
 }
 
 RowStore::Row RowStore::placeBytes(QByteArrayView text) {
-    if (text.size() > qsizetype(LengthMask))
-        throwFailure(FailureText::Overflow);
-    const auto length = static_cast<quint32>(text.size());
-    Row row{0, 0, length};
-    if (length > 0)
-        std::memcpy(reserve(length, 1, row), text.data(), length);
+    Row row{0, 0, 0};
+    if (!text.isEmpty())
+        std::memcpy(reserve(text.size(), false, 0, row), text.data(), size_t(text.size()));
     return row;
 }
 
-char* RowStore::reserve(quint32 bytes, quint32 alignment, Row& row) {
-    // A long text gets a buffer of its own, so that the shared ones waste
-    // little at their ends.
-    if (bytes > ChunkBytes / 4) {
-        m_chunks.emplace_back(bytes);
-        m_chunks.back().used = bytes;
-        m_reservedBytes += bytes;
-        row.chunk = static_cast<quint32>(m_chunks.size() - 1);
-        row.offset = 0;
-        return m_chunks.back().bytes();
-    }
-    auto alignedUse = [alignment](const Chunk& chunk) {
-        return (chunk.used + alignment - 1) & ~(alignment - 1);
-    };
-    if (m_chunks.empty() ||
-        alignedUse(m_chunks[m_openChunk]) + bytes > m_chunks[m_openChunk].capacity()) {
-        // Each new buffer is as large as all before it, within bounds: a short
-        // list holds little, a long one needs few buffers.
-        const auto capacity = static_cast<quint32>(
-            std::clamp<qsizetype>(m_reservedBytes, FirstChunkBytes, ChunkBytes));
-        m_chunks.emplace_back(capacity);
-        m_reservedBytes += capacity;
-        m_openChunk = static_cast<quint32>(m_chunks.size() - 1);
-    }
-    Chunk& open = m_chunks[m_openChunk];
-    row.chunk = m_openChunk;
-    row.offset = alignedUse(open);
-    open.used = row.offset + bytes;
-    return open.bytes() + row.offset;
-}
-
-quint32 RowStore::byteSize(const Row& row) {
-    const quint32 length = row.lengthAndFlags & LengthMask;
-    return row.lengthAndFlags & WideBit ? length * 2 : length;
+char* RowStore::reserve(qsizetype length, bool wide, quint32 flags, Row& row) {
+    const std::size_t bytes = std::size_t(length) * (wide ? 2 : 1);
+    const RowTextBuffers::Place place = m_text.reserve(bytes, wide ? 2 : 1);
+    if (wide)
+        flags |= WideBit;
+    // A row in a buffer of its own takes its length from the buffer.
+    flags |= RowTextBuffers::needsOwnBuffer(bytes) ? OwnBufferBit : quint32(length);
+    row = {place.buffer, place.offset, flags};
+    return place.bytes;
 }
 
 void RowStore::releaseText(const Row& row) {
-    m_unusedBytes += byteSize(row);
+    if (row.lengthAndFlags & OwnBufferBit)
+        m_text.releaseOwn(row.buffer);
+    else
+        m_unusedBytes += qsizetype(byteSize(row));
 }
 
 void RowStore::compactIfWasteful() {
-    // Copying every text again costs as much as the waste it frees, so it
-    // runs only when the waste is large, which keeps edits cheap on average.
-    if (m_unusedBytes < qsizetype(ChunkBytes) * 4 || m_unusedBytes * 2 < m_reservedBytes)
+    // Copying every short text again costs as much as the waste it frees, so
+    // it runs only when the waste is large, which keeps edits cheap on
+    // average.
+    if (m_unusedBytes < CompactFromUnusedBytes || m_unusedBytes * 2 < m_text.sharedBytes())
         return;
-    std::vector<Chunk> old = std::move(m_chunks);
-    m_chunks = std::vector<Chunk>();
-    m_openChunk = 0;
-    m_reservedBytes = 0;
-    m_unusedBytes = 0;
-    for (Row& row : m_rows) {
-        const quint32 bytes = byteSize(row);
-        if (bytes == 0)
-            continue;
-        const char* source = old[row.chunk].bytes() + row.offset;
-        char* target = reserve(bytes, row.lengthAndFlags & WideBit ? 2 : 1, row);
-        std::memcpy(target, source, bytes);
+    try {
+        compact();
+    } catch (const std::bad_alloc&) {
+        // The store stays as it was, only less tidy; a later edit tries again.
     }
+}
+
+void RowStore::compact() {
+    // The short texts are copied into fresh buffers and the rows' new places
+    // noted aside; only once all of that has succeeded do the rows move
+    // there, taking their own buffers along without a copy.
+    RowTextBuffers packed;
+    BulkVector<Row> moved;
+    moved.resize(m_rows.size());
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        Row row = m_rows[index];
+        if (row.lengthAndFlags & OwnBufferBit) {
+            row.buffer = packed.reserveAdoption();
+        } else if (const std::size_t bytes = byteSize(row); bytes > 0) {
+            const RowTextBuffers::Place place =
+                packed.reserve(bytes, row.lengthAndFlags & WideBit ? 2 : 1);
+            std::memcpy(place.bytes, m_text.bytes(row.buffer, row.offset), bytes);
+            row.buffer = place.buffer;
+            row.offset = place.offset;
+        }
+        moved[index] = row;
+    }
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        if (m_rows[index].lengthAndFlags & OwnBufferBit)
+            packed.adopt(moved[index].buffer, m_text, m_rows[index].buffer);
+    }
+    m_text = std::move(packed);
+    m_rows = std::move(moved);
+    m_unusedBytes = 0;
 }
 
 } // namespace textquarry

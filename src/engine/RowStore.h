@@ -1,12 +1,11 @@
 #pragma once
 
 #include "BulkMemory.h"
+#include "RowTextBuffers.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-#include <memory>
-#include <vector>
 
 namespace textquarry {
 
@@ -15,9 +14,12 @@ namespace textquarry {
 // character of the row has one (most lines do) and as UTF-16 otherwise, and
 // each row keeps a 12-byte record of where its text lies, its length, its
 // check mark and whether it needs Unicode, and 8 bytes of where it came from
-// (a source number and a line number). Rows of 8-bit documents come in as
-// their bytes and are kept as they are. Rows are counted from 0; callers
-// check the positions.
+// (a source number and a line number). A long row has a buffer of its own,
+// which also tells the row's length, so that a row may be as long as memory
+// allows. Rows of 8-bit documents come in as their bytes and are kept as they
+// are. Rows are counted from 0; callers check the positions.
+//
+// Memory that runs out throws std::bad_alloc and leaves the store as it was.
 class RowStore {
 public:
     RowStore() = default;
@@ -48,6 +50,8 @@ public:
     // A store that never needs its rows' origins can do without them.
     void setKeepsOrigins(bool keep) { m_keepsOrigins = keep; }
     QString text(qsizetype row) const;
+    // The row's first characters, at most maxLength of them.
+    QString textPrefix(qsizetype row, qsizetype maxLength) const;
     StoredText stored(qsizetype row) const;
     qsizetype length(qsizetype row) const;
     // True when the row holds a character that Windows-1252 has no byte for,
@@ -63,53 +67,41 @@ public:
     void clear();
 
     // Bytes held in text buffers, in use or not; for measurements.
-    qsizetype reservedTextBytes() const { return m_reservedBytes; }
+    qsizetype reservedTextBytes() const { return m_text.reservedBytes(); }
 
 private:
     struct Row {
-        quint32 chunk;
+        quint32 buffer;
         quint32 offset;
-        quint32 lengthAndFlags;
-    };
-    // One text buffer; rows point into it.
-    class Chunk {
-    public:
-        explicit Chunk(quint32 capacity);
-        Chunk(Chunk&& other) noexcept;
-        Chunk& operator=(Chunk&&) = delete;
-        ~Chunk();
-        char* bytes() const { return m_bytes; }
-        quint32 capacity() const { return m_capacity; }
-        quint32 used = 0;
-
-    private:
-        char* m_bytes;
-        quint32 m_capacity;
+        quint32 lengthAndFlags; // the length is 0 for a row in a buffer of its own
     };
     static constexpr quint32 WideBit = 1u << 31;
     static constexpr quint32 CheckedBit = 1u << 30;
     static constexpr quint32 UnicodeBit = 1u << 29;
-    static constexpr quint32 LengthMask = UnicodeBit - 1;
-    // Shared buffers grow with the list from the first size to the last.
-    static constexpr quint32 FirstChunkBytes = 1u << 16;
-    static constexpr quint32 ChunkBytes = 1u << 21;
+    static constexpr quint32 OwnBufferBit = 1u << 28;
+    static constexpr quint32 LengthMask = OwnBufferBit - 1;
+    static_assert(RowTextBuffers::OwnBufferAbove <= LengthMask);
 
     Row place(QStringView text);
     Row placeBytes(QByteArrayView text);
-    char* reserve(quint32 bytes, quint32 alignment, Row& row);
-    static quint32 byteSize(const Row& row);
+    // Room for a text of length characters, one or two bytes each, in a row
+    // with the given flags.
+    char* reserve(qsizetype length, bool wide, quint32 flags, Row& row);
+    // Room for one more row, made before its text is placed.
+    void makeRoomForRow();
+    qsizetype lengthOf(const Row& row) const;
+    std::size_t byteSize(const Row& row) const;
     void releaseText(const Row& row);
     void compactIfWasteful();
+    void compact();
 
     static quint64 pack(Origin origin);
 
     BulkVector<Row> m_rows;
     BulkVector<quint64> m_origins; // one per row, where origins are kept
     bool m_keepsOrigins = true;
-    std::vector<Chunk> m_chunks;
-    quint32 m_openChunk = 0; // the chunk short texts are appended to
-    qsizetype m_reservedBytes = 0;
-    qsizetype m_unusedBytes = 0; // text of removed or replaced rows
+    RowTextBuffers m_text;
+    qsizetype m_unusedBytes = 0; // text of removed or replaced rows in shared buffers
 };
 
 } // namespace textquarry

@@ -3,6 +3,8 @@
 #include "Failure.h"
 #include "ResultsText.h"
 
+#include <algorithm>
+
 namespace textquarry {
 
 RowTable::RowTable(QStringList headers) : m_headers(std::move(headers)) {}
@@ -66,6 +68,12 @@ void RowTable::setSubItemText(int position, int subItem, const QString& text) {
 
 QString RowTable::cellText(int position, int column) const {
     return columnIndex(column) == 0 ? itemText(position) : subItemText(position, column - 1);
+}
+
+QString RowTable::cellTextPrefix(int position, int column, qsizetype maxLength) const {
+    if (columnIndex(column) != 0)
+        return subItemText(position, column - 1).left(std::max<qsizetype>(maxLength, 0));
+    return m_store.textPrefix(rowIndex(position), maxLength);
 }
 
 qsizetype RowTable::cellLength(int position, int column) const {

@@ -51,6 +51,9 @@ public:
     QString subItemText(int position, int subItem) const;
     void setSubItemText(int position, int subItem, const QString& text);
     QString cellText(int position, int column) const override;
+    // The cell's first characters, at most maxLength of them, without the
+    // cost of the whole text.
+    QString cellTextPrefix(int position, int column, qsizetype maxLength) const;
     qsizetype cellLength(int position, int column) const override;
     bool cellNeedsUnicode(int position, int column) const override;
     qsizetype appendCellTo(int position, int column, ResultsText& text) const override;

@@ -152,12 +152,13 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     const int column = index.column() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return m_table.cellText(position, column);
+        return shownText(position, column);
     case Qt::ToolTipRole: {
-        // A row from a run tells where it came from; others show their text.
+        // A row from a run tells where it came from; others show their text
+        // as the list does.
         const QString source = m_table.itemSourcePath(position);
         if (source.isEmpty())
-            return m_table.cellText(position, column);
+            return shownText(position, column);
         const qint64 line = m_table.itemSourceLine(position);
         return line > 0
                    ? QStringLiteral("%1, line %2").arg(QDir::toNativeSeparators(source)).arg(line)
@@ -170,6 +171,17 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+QString RowModel::shownText(int position, int column) const {
+    if (m_table.cellLength(position, column) <= ShownLength)
+        return m_table.cellText(position, column);
+    QString shown = m_table.cellTextPrefix(position, column, ShownLength);
+    // The cut never leaves half a surrogate pair.
+    if (shown.back().isHighSurrogate())
+        shown.chop(1);
+    shown.append(QChar(0x2026));
+    return shown;
 }
 
 bool RowModel::setData(const QModelIndex& index, const QVariant& value, int role) {

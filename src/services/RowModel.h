@@ -26,6 +26,13 @@ class RowModel : public QAbstractItemModel, public ExtractState::RowSink {
 public:
     explicit RowModel(QObject* parent = nullptr);
 
+    // A text longer than this is shown cut to it, with an ellipsis: the view
+    // lays out a row's whole text at every paint, and a row of megabytes
+    // would hold the window for seconds, while a thousand characters are
+    // wider than any screen. The table keeps the whole text for Copy and
+    // saving.
+    static constexpr qsizetype ShownLength = 1000;
+
     const RowTable& table() const { return m_table; }
 
     void addColumn(const QString& header);
@@ -63,6 +70,7 @@ private:
     void announceWhenDue();
     void queueAnnouncement();
     void emitChanged(int firstPosition, int lastPosition, int column, int role);
+    QString shownText(int position, int column) const;
 
     // Laying out takes at most a fifth of the time while rows come in.
     static constexpr qint64 LayoutShare = 4;

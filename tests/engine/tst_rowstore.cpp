@@ -1,4 +1,7 @@
+#include "engine/RowBatch.h"
 #include "engine/RowStore.h"
+#include "engine/RowTable.h"
+#include "engine/Windows1252.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -27,6 +30,31 @@ void compareAll(const RowStore& store, const QStringList& expected, const QList<
     }
 }
 
+// Random characters, so that a text read from a wrong place or cut short
+// shows: 8-bit rows of the Windows-1252 bytes from 0x20 up, wide rows of
+// characters that have no such byte.
+QByteArray randomBytes(QRandomGenerator& random, qsizetype length) {
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(0x20 + random.bounded(0xE0));
+    return bytes;
+}
+
+QString randomWideText(QRandomGenerator& random, qsizetype length) {
+    QString text(length, Qt::Uninitialized);
+    for (QChar& unit : text)
+        unit = QChar(char16_t(0x4E00 + random.bounded(0x5000)));
+    return text;
+}
+
+void compareList(const RowTable& list, const QStringList& expected) {
+    QCOMPARE(list.itemCount(), expected.size());
+    for (int position = 1; position <= list.itemCount(); ++position) {
+        QCOMPARE(list.itemLength(position), expected.at(position - 1).size());
+        QCOMPARE(list.itemText(position), expected.at(position - 1));
+    }
+}
+
 } // namespace
 
 class RowStoreTest : public QObject {
@@ -36,6 +64,9 @@ private Q_SLOTS:
     void editsMatchAPlainList();
     void latin1TextsTakeOneByteACharacter();
     void longRowsAndEmptyRows();
+    void rowsOfAnyLength_data();
+    void rowsOfAnyLength();
+    void memoryThatRunsOutChangesNothing();
 };
 
 void RowStoreTest::editsMatchAPlainList_data() {
@@ -126,6 +157,113 @@ void RowStoreTest::longRowsAndEmptyRows() {
     store.clear();
     QCOMPARE(store.size(), 0);
     QCOMPARE(store.reservedTextBytes(), 0);
+}
+
+void RowStoreTest::rowsOfAnyLength_data() {
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("shortRowsBefore");
+
+    // The first shared buffer holds 64 KiB.
+    QTest::newRow("8-bit 65,535, first") << qint64(65'535) << false << 0;
+    QTest::newRow("8-bit 65,536, first") << qint64(65'536) << false << 0;
+    QTest::newRow("8-bit 65,550, first") << qint64(65'550) << false << 0;
+    QTest::newRow("wide 65,550, first") << qint64(65'550) << true << 0;
+    // A new shared buffer is as large as those before it (128 KiB after
+    // these short rows), which can be less than the row it is made for.
+    QTest::newRow("8-bit 200,000 after many short rows") << qint64(200'000) << false << 6'000;
+    QTest::newRow("wide 100,000 after many short rows") << qint64(100'000) << true << 6'000;
+    // Texts above 512 KiB get a buffer of their own.
+    QTest::newRow("8-bit 524,288") << qint64(524'288) << false << 3;
+    QTest::newRow("8-bit 524,289") << qint64(524'289) << false << 3;
+    QTest::newRow("wide 262,144") << qint64(262'144) << true << 3;
+    QTest::newRow("wide 262,145") << qint64(262'145) << true << 3;
+    // A batch keeps rows of a million units and more aside.
+    QTest::newRow("8-bit 1,048,575") << qint64(1'048'575) << false << 0;
+    QTest::newRow("8-bit 1,048,576") << qint64(1'048'576) << false << 0;
+    QTest::newRow("8-bit 3,000,000 after many short rows") << qint64(3'000'000) << false << 20'000;
+    QTest::newRow("wide 1,500,000 after many short rows") << qint64(1'500'000) << true << 20'000;
+}
+
+// A long row between short ones goes through a batch into a list, as a search
+// hands rows over, and stays whole through the list's edits and through the
+// compaction that follows removing many rows.
+void RowStoreTest::rowsOfAnyLength() {
+    QFETCH(qint64, length);
+    QFETCH(bool, wide);
+    QFETCH(int, shortRowsBefore);
+    QRandomGenerator random(static_cast<quint32>(length));
+    const QByteArray longBytes = wide ? QByteArray() : randomBytes(random, length);
+    const QString longRow = wide ? randomWideText(random, length) : Windows1252::decode(longBytes);
+
+    RowBatch batch;
+    QStringList expected;
+    for (int row = 1; row <= shortRowsBefore; ++row) {
+        expected << QStringLiteral("short row %1").arg(row);
+        batch.appendRow(expected.last(), row);
+    }
+    const int longAt = shortRowsBefore + 1;
+    if (wide)
+        batch.appendRow(longRow, longAt);
+    else
+        batch.appendWindows1252Row(longBytes, longAt);
+    batch.appendRow(QString(), 0); // the empty row that ends a block
+    batch.appendWindows1252Row("after", longAt + 1);
+    expected << longRow << QString() << QStringLiteral("after");
+
+    RowTable list({QStringLiteral("Results")});
+    list.beginDocument(QStringLiteral("document.txt"));
+    batch.replay(list, 100);
+    compareList(list, expected);
+    QCOMPARE(list.itemSourceLine(longAt), qint64(longAt + 100));
+    QCOMPARE(list.itemSourceLine(longAt + 1), qint64(0));
+    QCOMPARE(list.itemSourceLine(longAt + 2), qint64(longAt + 101));
+
+    list.setItemText(longAt + 2, longRow);
+    list.setItemText(longAt, u"short now");
+    list.setItemText(longAt, longRow);
+    list.removeItem(longAt + 1);
+    list.appendItem(longRow);
+    expected[longAt + 1] = longRow;
+    expected.removeAt(longAt);
+    expected << longRow;
+    if (shortRowsBefore > 0) {
+        list.removeItem(1);
+        expected.removeFirst();
+    }
+    compareList(list, expected);
+
+    // Rows removed from the end leave enough waste that the shared buffers
+    // are packed again.
+    const QString filler(400'000, u'f');
+    for (int row = 0; row < 25; ++row)
+        list.appendItem(filler);
+    const qsizetype withFiller = list.reservedTextBytes();
+    list.removeItemsFrom(int(expected.size()) + 1);
+    QVERIFY(list.reservedTextBytes() < withFiller);
+    compareList(list, expected);
+}
+
+void RowStoreTest::memoryThatRunsOutChangesNothing() {
+    RowStore store;
+    const QString ownBuffer(600'000, u'o');
+    store.append(u"short");
+    store.append(ownBuffer, {0, 7});
+    const qsizetype reserved = store.reservedTextBytes();
+
+    // No system maps 2^60 bytes: the row's buffer cannot be had, and its
+    // bytes are never read.
+    const char byte = 'x';
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc,
+                             store.appendWindows1252(QByteArrayView(&byte, qsizetype(1) << 60)));
+
+    QCOMPARE(store.size(), 2);
+    QCOMPARE(store.reservedTextBytes(), reserved);
+    QCOMPARE(store.text(0), QStringLiteral("short"));
+    QCOMPARE(store.text(1), ownBuffer);
+    store.append(u"next", {0, 9});
+    QCOMPARE(store.text(2), QStringLiteral("next"));
+    QCOMPARE(store.origin(2).line, qint64(9));
 }
 
 QTEST_GUILESS_MAIN(RowStoreTest)

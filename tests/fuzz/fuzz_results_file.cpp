@@ -5,6 +5,12 @@
 // hold any UTF-16 unit: the byte-order mark, characters Windows-1252 has no
 // byte for, lone surrogates, tabs and line ends.
 //
+// Bits 3 and 4 of a row's flags both set make its item long: its text is
+// repeated to 1 + the flags' top three bits times 80 KiB characters (80 to
+// 640 KiB), far above the store's first buffer and up to buffers of their
+// own. Every ticked row is padded to the longest, so a list with a long row
+// keeps to its first eight rows.
+//
 // What the file must hold: the header line and one line per ticked row, in
 // order; each cell padded with blanks to its column's width (the longest
 // text of the column over the header and every row, ticked or not, in
@@ -84,11 +90,27 @@ private:
     std::abort();
 }
 
+constexpr qsizetype LongUnit = qsizetype(80) * 1024;
+constexpr qsizetype RowsWithLongRow = 8;
+
+// The length a row's flags ask its item to be repeated to, 0 for none.
+qsizetype longLength(std::uint8_t flags) {
+    return (flags & 0x18) == 0x18 ? (1 + (flags >> 5)) * LongUnit : 0;
+}
+
+// A text repeated until it is at least minLength long.
+template <class Text> Text lengthened(const Text& text, qsizetype minLength) {
+    if (text.isEmpty() || text.size() >= minLength)
+        return text;
+    return text.repeated((minLength + text.size() - 1) / text.size());
+}
+
 // Appends a row's item, as text or (one time in four) as the Windows-1252
-// bytes of an 8-bit document; gives the text it stands for.
-QString storeItem(RowTable& list, FuzzInput& input) {
+// bytes of an 8-bit document, at least minLength long where it holds
+// anything; gives the text it stands for.
+QString storeItem(RowTable& list, FuzzInput& input, qsizetype minLength) {
     if (input.byte() % 4 != 0) {
-        const QString text = input.text();
+        const QString text = lengthened(input.text(), minLength);
         list.appendItem(text);
         return text;
     }
@@ -96,6 +118,7 @@ QString storeItem(RowTable& list, FuzzInput& input) {
     const int length = input.byte() % 41;
     for (int i = 0; i < length && !input.atEnd(); ++i)
         bytes.append(char(input.byte()));
+    bytes = lengthened(bytes, minLength);
     list.appendWindows1252Row(bytes, 0);
     return Windows1252::decode(bytes);
 }
@@ -182,9 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RowTable list(headers);
     QList<QStringList> cells;
     QList<bool> ticks;
-    while (!input.atEnd() && cells.size() < 64) {
+    bool hasLongRow = false;
+    while (!input.atEnd() && cells.size() < (hasLongRow ? RowsWithLongRow : 64)) {
         const std::uint8_t flags = input.byte();
-        QStringList row{storeItem(list, input)};
+        const qsizetype minLength = cells.size() < RowsWithLongRow ? longLength(flags) : 0;
+        hasLongRow = hasLongRow || minLength > 0;
+        QStringList row{storeItem(list, input, minLength)};
         const int position = list.itemCount();
         for (int subItem = 1; subItem < columns; ++subItem) {
             // A sub-item never set reads as the empty text.

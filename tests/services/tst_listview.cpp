@@ -90,6 +90,8 @@ private Q_SLOTS:
     void checkMarks();
     void userTicksThroughTheView();
     void textsOutsideLatin1();
+    void longRowsAreShownCut_data();
+    void longRowsAreShownCut();
 };
 
 void ListViewTest::positionsCountFromOne() {
@@ -280,6 +282,44 @@ void ListViewTest::textsOutsideLatin1() {
     list.setItemText(3, QStringLiteral("now plain"));
     QCOMPARE(list.itemText(1), QStringLiteral("now \u4e2d"));
     QCOMPARE(list.itemText(3), QStringLiteral("now plain"));
+}
+
+void ListViewTest::longRowsAreShownCut_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const qsizetype cut = RowModel::ShownLength;
+    const QString ellipsis(QChar(0x2026));
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    QString digits(3'000'000, Qt::Uninitialized);
+    for (qsizetype index = 0; index < digits.size(); ++index)
+        digits[index] = QChar(char16_t(u'0' + index % 10));
+    QString wide(400'000, Qt::Uninitialized);
+    for (qsizetype index = 0; index < wide.size(); ++index)
+        wide[index] = QChar(char16_t(0x4e00 + index % 0x1000));
+
+    QTest::newRow("as long as shown") << QString(cut, u'a') << QString(cut, u'a');
+    QTest::newRow("one character more") << QString(cut + 1, u'a') << QString(cut, u'a') + ellipsis;
+    QTest::newRow("a surrogate pair across the cut")
+        << QString(cut - 1, u'a') + smile << QString(cut - 1, u'a') + ellipsis;
+    QTest::newRow("3,000,000 characters") << digits << digits.first(cut) + ellipsis;
+    QTest::newRow("wide, in a buffer of its own") << wide << wide.first(cut) + ellipsis;
+}
+
+// The view lays out every shown text whole; the list keeps the whole row for
+// Copy and saving.
+void ListViewTest::longRowsAreShownCut() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ListView list;
+    list.addColumn(QStringLiteral("Results"));
+    fill(list, {QStringLiteral("before"), text});
+    list.flushAppends();
+
+    const QModelIndex row = list.model()->index(1, 0);
+    QCOMPARE(row.data().toString(), shown);
+    QCOMPARE(row.data(Qt::ToolTipRole).toString(), shown);
+    QCOMPARE(list.itemText(2), text);
 }
 
 QTEST_MAIN(ListViewTest)
