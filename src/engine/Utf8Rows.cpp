@@ -112,6 +112,9 @@ void Utf8Rows::appendWindows1252Row(QByteArrayView row, qint64) {
 }
 
 void Utf8Rows::appendText(QByteArrayView text, qint64 rows) {
+    m_rowCount += rows;
+    if (text.isEmpty())
+        return; // a part without rows has no text, not even a buffer
     if (m_outlet && text.size() > m_bufferSize) {
         flush();
         m_outlet(text);
@@ -119,7 +122,6 @@ void Utf8Rows::appendText(QByteArrayView text, qint64 rows) {
         std::memcpy(room(text.size()), text.data(), size_t(text.size()));
         m_used += text.size();
     }
-    m_rowCount += rows;
 }
 
 void Utf8Rows::endRow() {
