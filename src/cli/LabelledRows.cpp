@@ -44,7 +44,10 @@ void escapeJson(QByteArray& text, qsizetype from) {
 } // namespace
 
 LabelledRows::LabelledRows(Utf8Rows& output, Labels labels, char terminator)
-    : m_output(output), m_labels(labels), m_terminator(labels.json ? '\n' : terminator) {}
+    : m_output(output), m_labels(labels), m_terminator(labels.json ? '\n' : terminator) {
+    if (m_labels.json)
+        m_labels.marks = nullptr;
+}
 
 void LabelledRows::beginDocument(const QString& path) {
     m_path.clear();
@@ -61,11 +64,20 @@ void LabelledRows::startRow(qint64 line, bool lineRow) {
         m_row.append(", \"text\": \"");
     } else if (lineRow) {
         if (m_labels.fileName)
-            m_row.append(m_path).append(':');
+            appendLabel(m_path, Colour::Path);
         if (m_labels.lineNumber)
-            m_row.append(QByteArray::number(line)).append(':');
+            appendLabel(QByteArray::number(line), Colour::LineNumber);
     }
     m_textStart = m_row.size();
+}
+
+void LabelledRows::appendLabel(QByteArrayView label, const char* colour) {
+    if (!m_labels.marks) {
+        m_row.append(label).append(':');
+        return;
+    }
+    m_row.append(colour).append(label).append(Colour::End);
+    m_row.append(Colour::Separator).append(':').append(Colour::End);
 }
 
 void LabelledRows::endRow() {
@@ -80,13 +92,19 @@ void LabelledRows::endRow() {
 // Only the row after a block is empty: every other row holds a line.
 void LabelledRows::appendRow(QStringView row, qint64 line) {
     startRow(line, !row.isEmpty());
-    Utf8Rows::appendUtf8(m_row, row);
+    if (m_labels.marks)
+        m_labels.marks->appendMarked(m_row, row);
+    else
+        Utf8Rows::appendUtf8(m_row, row);
     endRow();
 }
 
 void LabelledRows::appendWindows1252Row(QByteArrayView row, qint64 line) {
     startRow(line, !row.isEmpty());
-    Utf8Rows::appendUtf8(m_row, row);
+    if (m_labels.marks)
+        m_labels.marks->appendMarked(m_row, row);
+    else
+        Utf8Rows::appendUtf8(m_row, row);
     endRow();
 }
 
