@@ -67,9 +67,11 @@ void ToolFileResults::takePart(SearchedPart& part) {
         }
         return;
     }
-    if (m_outlets.printer)
-        m_outlets.printer->appendText(part.text, part.textRows);
-    else
+    if (m_outlets.printer) {
+        // A part without rows may hold no text at all: nothing to copy.
+        if (!part.text.isEmpty())
+            m_outlets.printer->appendText(part.text, part.textRows);
+    } else
         part.replayRows(m_outlets.rows);
 }
 
