@@ -137,8 +137,8 @@ for group in $cases; do
             "textquarry-cli-o='$cli' -m 3 -w $word -o '$results_file' '$corpus/log-3pct.txt'" \
             "textquarry-cli-print='$cli' -m 3 -w $word '$corpus/log-3pct.txt' > '$out'"
         compare "log-50.txt every line -o vs print" "$corpus/log-50.txt" \
-            "textquarry-cli-o='$cli' -m 1 -o '$results_file' '$corpus/log-50.txt'" \
-            "textquarry-cli-print='$cli' -m 1 '$corpus/log-50.txt' > '$out'"
+            "textquarry-cli-o='$cli' -m 1 -w '' -o '$results_file' '$corpus/log-50.txt'" \
+            "textquarry-cli-print='$cli' -m 1 -w '' '$corpus/log-50.txt' > '$out'"
         ;;
     esac
 done

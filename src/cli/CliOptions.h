@@ -17,6 +17,9 @@ enum ExitCode : int {
 // The most files searched at once that -j takes.
 inline constexpr int MostJobs = 256;
 
+// When rows are coloured (--color).
+enum class ColourWhen { Auto, Always, Never };
+
 // What to extract, from which files, and where the rows go.
 struct CliOptions {
     QString word;
@@ -30,10 +33,17 @@ struct CliOptions {
     bool withFileName = false;
     bool withLineNumber = false;
     bool json = false;
+    // A binary file's rows are printed as they are, not as one line that
+    // says it matches.
+    bool binaryAsText = false;
+    // The search word and the -H/-n labels marked with colour escapes: as
+    // asked for (--color), and as it turned out for this output.
+    ColourWhen colourWhen = ColourWhen::Auto;
+    bool colour = false;
     int jobs = 0;       // files searched at once; 0 for one per core
     QString extension;  // empty: every file of a folder
     QString outputPath; // empty: rows go to standard output
-    QStringList paths;
+    QStringList paths;  // "-" for standard input
 };
 
 struct ParsedCommandLine {
@@ -46,6 +56,12 @@ struct ParsedCommandLine {
 // Reads the arguments (the program name first, as QCoreApplication gives
 // them). Never exits the process; the caller acts on the result.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+
+// Whether rows printed to standard output get colours: always or never as
+// asked; by default only on a terminal, and not where NO_COLOR is set (to
+// anything but the empty text) or the terminal says it is a dumb one.
+bool UsesColour(ColourWhen when, bool terminal, const QByteArray& noColour,
+                const QByteArray& terminalType);
 
 // The window of the chosen mode: the fixed window of its caption, or the
 // variable mode's window from x and y.

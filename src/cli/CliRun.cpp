@@ -3,8 +3,11 @@
 #include "CliOptions.h"
 #include "InputFiles.h"
 #include "LabelledRows.h"
+#include "PathMessages.h"
+#include "StandardInput.h"
+#include "ToolFileResults.h"
 #include "Utf8RowWriter.h"
-#include "engine/Failure.h"
+#include "WordMarks.h"
 #include "engine/GuardedProcedure.h"
 #include "engine/ParallelSearch.h"
 #include "engine/ResultsFileWriter.h"
@@ -17,6 +20,7 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <unistd.h>
 
 namespace textquarry::cli {
 
@@ -28,83 +32,42 @@ namespace {
 constexpr qint64 KeptRowsStretchBytes = qint64(1) << 20;
 constexpr qsizetype KeptRowsHeldBytes = qsizetype(2) << 20;
 
-// Guarded procedures (the results file writer) report their failures here.
+using ErrorOutput = std::function<void(const QString&)>;
+// Hands the files to search over one by one; false when something could
+// not be walked.
+using FileSource = std::function<bool(const std::function<void(const QString&)>& take,
+                                      const std::stop_token& stop)>;
+
+// Guarded procedures (the results file writer) report their failures here,
+// named by the results file: "FILE: cause". The procedure and its step are
+// for the window's report only. The writer goes on after a failure, and what
+// fails after it only follows from it ("Bad file name or number" after a file
+// that could not be made): the first is named, the others only counted.
 class StandardErrorReporter final : public FailureReporter {
 public:
-    explicit StandardErrorReporter(std::function<void(const QString&)> error)
-        : m_error(std::move(error)) {
+    StandardErrorReporter(ErrorOutput error, QString outputPath)
+        : m_error(std::move(error)), m_outputPath(std::move(outputPath)) {
         FailureReporter::install(this);
     }
     ~StandardErrorReporter() override { FailureReporter::install(nullptr); }
     StandardErrorReporter(const StandardErrorReporter&) = delete;
     StandardErrorReporter& operator=(const StandardErrorReporter&) = delete;
 
-    void reportFailure(const QString& procedure, int line, const QString& description) override {
-        m_error(QStringLiteral("%1 (%2, line %3)").arg(description, procedure).arg(line));
-        ++m_failures;
+    void reportFailure(const QString&, int, const QString& description) override {
+        if (m_failures++ == 0)
+            m_error(PathProblem(m_outputPath, description));
     }
     int failures() const { return m_failures; }
 
 private:
-    std::function<void(const QString&)> m_error;
+    ErrorOutput m_error;
+    QString m_outputPath;
     int m_failures = 0;
 };
 
-// "path: problem", unless the problem already names the path.
-QString DescribeFileFailure(const QString& path, const QString& description) {
-    const QString shown = QDir::toNativeSeparators(path);
-    return description.contains(shown) ? description : shown + QStringLiteral(": ") + description;
-}
-
-// Each file's rows as the tool takes them: printed as the UTF-8 text the
-// workers made (with a printer), or handed to a row sink (rows labelled with
-// where they came from, or the list the results file is written from). A file
-// that fails is named once; the rows it gave before are taken back where that
-// can be done (the list), printed rows stay printed, and nothing of the file
-// follows its failure.
-class ToolFileResults final : public FileResults {
-public:
-    ToolFileResults(ExtractState::RowSink& rows, std::function<void(const QString&)> error,
-                    Utf8Rows* printer = nullptr, RowTable* list = nullptr)
-        : m_rows(rows), m_error(std::move(error)), m_printer(printer), m_list(list) {}
-
-    void beginFile(const SearchedFile& file) override {
-        if (m_list)
-            m_rowsBefore = m_list->itemCount();
-        m_rows.beginDocument(file.path);
-    }
-    void takePart(SearchedPart& part) override {
-        if (m_printer)
-            m_printer->appendText(part.text, part.textRows);
-        else
-            part.replayRows(m_rows);
-    }
-    void endFile(const SearchedFile& file, const std::optional<QString>& failure) override {
-        if (!failure)
-            return;
-        if (m_list)
-            m_list->removeItemsFrom(m_rowsBefore + 1);
-        m_error(DescribeFileFailure(file.path, *failure));
-        m_allRead = false;
-    }
-    bool allRead() const { return m_allRead; }
-
-private:
-    ExtractState::RowSink& m_rows;
-    std::function<void(const QString&)> m_error;
-    Utf8Rows* m_printer;
-    RowTable* m_list;
-    int m_rowsBefore = 0;
-    bool m_allRead = true;
-};
-
-// Searches the files the paths stand for on worker threads, walking folders
-// on a thread of their own meanwhile, and hands them whole to `results` in
-// order. A path that cannot be walked is named through `error`. When taking
-// the results fails (the output is gone), the walk and the search stop before
-// the failure goes on. Returns false when something could not be walked.
-bool SearchFiles(const CliOptions& options, ToolFileResults& results, bool printsText,
-                 const SearchBuffers& settings, const std::function<void(const QString&)>& error) {
+// What the files are searched for; binary files are told apart only where
+// they are printed otherwise.
+SearchOptions SearchFor(const CliOptions& options, bool printsText, bool findsBinary) {
     SearchOptions search;
     search.word = options.word;
     search.matchCase = options.matchCase;
@@ -114,34 +77,24 @@ bool SearchFiles(const CliOptions& options, ToolFileResults& results, bool print
     if (printsText)
         search.utf8Terminator = options.nullTerminated ? '\0' : '\n';
     search.countLines = options.withLineNumber || options.json;
-    ParallelSearch searcher(options.jobs, settings);
+    search.lookForNul = findsBinary;
+    return search;
+}
+
+// Searches the files on worker threads, taking them from the source on a
+// thread of its own meanwhile, and hands them whole to `results` in order.
+// When taking the results fails (the output is gone), the source and the
+// search stop before the failure goes on. Returns false when something
+// could not be walked.
+bool SearchFiles(const SearchOptions& search, int jobs, ToolFileResults& results,
+                 const SearchBuffers& settings, const FileSource& files) {
+    ParallelSearch searcher(jobs, settings);
     searcher.beginAdding();
     std::atomic<bool> allWalked = true;
     std::stop_source stopWalking;
     std::thread walker([&] {
-        const std::stop_token stop = stopWalking.get_token();
-        const QString pattern = FolderPattern(options);
-        const auto walkFailed = [&](const QString& path, const QString& cause) {
-            if (!stop.stop_requested())
-                error(DescribeFileFailure(path, cause));
-            allWalked = false;
-        };
-        for (const QString& argument : options.paths) {
-            if (stop.stop_requested())
-                break;
-            try {
-                AddFolder::UnreadablePaths unreadable;
-                ForEachInputFile(
-                    argument, pattern, [&](const QString& path) { searcher.add(path, search); },
-                    unreadable, stop);
-                for (const AddFolder::UnreadablePath& entry : unreadable.entries())
-                    walkFailed(entry.path, entry.cause);
-            } catch (const Failure& failure) {
-                walkFailed(argument, failure.description());
-            } catch (const std::exception& exception) {
-                walkFailed(argument, QString::fromUtf8(exception.what()));
-            }
-        }
+        allWalked = files([&](const QString& path) { searcher.add(path, search); },
+                          stopWalking.get_token());
         searcher.endAdding();
     });
     try {
@@ -165,6 +118,110 @@ int ExitCodeFor(bool allHandled, qint64 rows) {
     return rows > 0 ? ExitRowsFound : ExitNoRows;
 }
 
+// The files of the command line, walked to the end before any is read, when
+// the results file already exists: one of them may be it (the same device
+// and inode, through a link or a folder walk too). The first such file is
+// named in `clash`.
+struct WalkedFiles {
+    QStringList files;
+    bool allWalked = true;
+    std::optional<QString> clash;
+};
+
+WalkedFiles WalkBesideOutput(const CliOptions& options, FileOpener& files,
+                             const FileIdentity& output, const ErrorOutput& error) {
+    WalkedFiles walked;
+    std::stop_source stop;
+    walked.allWalked = ForEachInput(
+        options,
+        [&](const QString& path) {
+            const FileIdentity input = files.identify(path);
+            if (input.kind == output.kind && input.device == output.device &&
+                input.inode == output.inode) {
+                walked.clash = path;
+                stop.request_stop();
+            }
+            walked.files << path;
+        },
+        error, stop.get_token());
+    return walked;
+}
+
+int WriteResultsFile(const CliOptions& options, const ErrorOutput& error, SearchBuffers settings) {
+    FileSource source = [&](const auto& take, const std::stop_token& stop) {
+        return ForEachInput(options, take, error, stop);
+    };
+    WalkedFiles walked;
+    const FileIdentity output = settings.files->identify(options.outputPath);
+    if (output.kind != FileIdentity::Kind::Missing && output.kind != FileIdentity::Kind::Unknown) {
+        walked = WalkBesideOutput(options, *settings.files, output, error);
+        if (walked.clash) {
+            error(QStringLiteral("-o %1 would write over the input file %2; nothing was read "
+                                 "or written")
+                      .arg(QDir::toNativeSeparators(options.outputPath), ShownPath(*walked.clash)));
+            return ExitTrouble;
+        }
+        source = [&](const auto& take, const std::stop_token& stop) {
+            for (qsizetype index = 0; index < walked.files.size() && !stop.stop_requested();
+                 ++index)
+                take(walked.files.at(index));
+            return walked.allWalked;
+        };
+    }
+
+    StandardErrorReporter reporter(error, options.outputPath);
+    RowTable list({QStringLiteral("Results")});
+    list.setKeepsOrigins(false);
+    settings.stretchBytes = KeptRowsStretchBytes;
+    settings.heldBytes = KeptRowsHeldBytes;
+    ToolFileResults results({list, nullptr, &list}, error);
+    const bool walkedAll =
+        SearchFiles(SearchFor(options, false, false), options.jobs, results, settings, source);
+    list.setAllChecked(true);
+    Main::SaveListviewProperlySpaced(list, options.outputPath);
+    return ExitCodeFor(walkedAll && results.allRead() && reporter.failures() == 0,
+                       list.itemCount());
+}
+
+int PrintRows(const CliOptions& options, const ToolOutput& output, const ErrorOutput& error,
+              const SearchBuffers& settings) {
+    const FileSource source = [&](const auto& take, const std::stop_token& stop) {
+        return ForEachInput(options, take, error, stop);
+    };
+    const char terminator = options.nullTerminated ? '\0' : '\n';
+    Utf8RowWriter writer(output.rows, terminator);
+    Utf8Rows* const binaryNotices = options.binaryAsText || options.json ? nullptr : &writer;
+    const bool findsBinary = binaryNotices != nullptr;
+    const bool colour = options.colour && !options.json;
+    try {
+        bool allHandled = false;
+        if (options.withFileName || options.withLineNumber || options.json || colour) {
+            const std::optional<WordMarks> marks =
+                colour ? std::optional<WordMarks>(std::in_place, options.word, options.matchCase)
+                       : std::nullopt;
+            LabelledRows labelled(writer,
+                                  {options.withFileName, options.withLineNumber, options.json,
+                                   marks ? &*marks : nullptr},
+                                  terminator);
+            ToolFileResults results({labelled, nullptr, nullptr, binaryNotices, terminator}, error);
+            allHandled = SearchFiles(SearchFor(options, false, findsBinary), options.jobs, results,
+                                     settings, source) &&
+                         results.allRead();
+        } else {
+            ToolFileResults results({writer, &writer, nullptr, binaryNotices, terminator}, error);
+            allHandled = SearchFiles(SearchFor(options, true, findsBinary), options.jobs, results,
+                                     settings, source) &&
+                         results.allRead();
+        }
+        writer.finish();
+        return ExitCodeFor(allHandled, writer.rowCount());
+    } catch (const OutputError& failure) {
+        error(QStringLiteral("cannot write the rows: %1")
+                  .arg(QString::fromStdString(failure.what())));
+        return ExitTrouble;
+    }
+}
+
 } // namespace
 
 void PrintError(const QString& message) {
@@ -177,47 +234,15 @@ int RunCommandLine(const CliOptions& options, const ToolOutput& output,
                    const std::shared_ptr<FileOpener>& files) {
     // The walk and the search report from two threads.
     std::mutex errorLock;
-    const auto error = [&](const QString& message) {
+    const ErrorOutput error = [&](const QString& message) {
         const std::lock_guard lock(errorLock);
         output.error(message);
     };
-    StandardErrorReporter reporter(error);
     SearchBuffers settings;
-    settings.files = files;
-
-    if (!options.outputPath.isEmpty()) {
-        RowTable list({QStringLiteral("Results")});
-        list.setKeepsOrigins(false);
-        settings.stretchBytes = KeptRowsStretchBytes;
-        settings.heldBytes = KeptRowsHeldBytes;
-        ToolFileResults results(list, error, nullptr, &list);
-        const bool walked = SearchFiles(options, results, false, settings, error);
-        list.setAllChecked(true);
-        Main::SaveListviewProperlySpaced(list, options.outputPath);
-        return ExitCodeFor(walked && results.allRead() && reporter.failures() == 0,
-                           list.itemCount());
-    }
-
-    const char terminator = options.nullTerminated ? '\0' : '\n';
-    Utf8RowWriter writer(output.rows, terminator);
-    try {
-        bool allHandled = false;
-        if (options.withFileName || options.withLineNumber || options.json) {
-            LabelledRows labelled(
-                writer, {options.withFileName, options.withLineNumber, options.json}, terminator);
-            ToolFileResults results(labelled, error);
-            allHandled = SearchFiles(options, results, false, settings, error) && results.allRead();
-        } else {
-            ToolFileResults results(writer, error, &writer);
-            allHandled = SearchFiles(options, results, true, settings, error) && results.allRead();
-        }
-        writer.finish();
-        return ExitCodeFor(allHandled && reporter.failures() == 0, writer.rowCount());
-    } catch (const OutputError& failure) {
-        error(QStringLiteral("cannot write the rows: %1")
-                  .arg(QString::fromStdString(failure.what())));
-        return ExitTrouble;
-    }
+    settings.files = std::make_shared<StandardInputFiles>(files, STDIN_FILENO);
+    if (!options.outputPath.isEmpty())
+        return WriteResultsFile(options, error, settings);
+    return PrintRows(options, output, error, settings);
 }
 
 } // namespace textquarry::cli

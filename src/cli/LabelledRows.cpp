@@ -48,7 +48,10 @@ void appendJsonEscaped(QByteArray& out, QByteArrayView utf8) {
 } // namespace
 
 LabelledRows::LabelledRows(Utf8Rows& output, Labels labels, char terminator)
-    : m_output(output), m_labels(labels), m_terminator(labels.json ? '\n' : terminator) {}
+    : m_output(output), m_labels(labels), m_terminator(labels.json ? '\n' : terminator) {
+    if (m_labels.json)
+        m_labels.marks = nullptr;
+}
 
 void LabelledRows::beginDocument(const QString& path) {
     m_path.clear();
@@ -68,9 +71,9 @@ void LabelledRows::startRow(qint64 line, bool lineRow) {
         m_row.append(", \"text\": \"");
     } else if (lineRow) {
         if (m_labels.fileName)
-            m_row.append(m_path).append(':');
+            appendLabel(m_path, Colour::Path);
         if (m_labels.lineNumber)
-            m_row.append(QByteArray::number(line)).append(':');
+            appendLabel(QByteArray::number(line), Colour::LineNumber);
     }
 }
 
@@ -88,6 +91,15 @@ template <class Text> void LabelledRows::appendPiece(Text piece) {
     }
 }
 
+void LabelledRows::appendLabel(QByteArrayView label, const char* colour) {
+    if (!m_labels.marks) {
+        m_row.append(label).append(':');
+        return;
+    }
+    m_row.append(colour).append(label).append(Colour::End);
+    m_row.append(Colour::Separator).append(':').append(Colour::End);
+}
+
 void LabelledRows::endRow() {
     if (m_labels.json)
         m_row.append("\"}");
@@ -98,6 +110,11 @@ void LabelledRows::endRow() {
 // Only the row after a block is empty: every other row holds a line.
 void LabelledRows::appendRow(QStringView row, qint64 line) {
     startRow(line, !row.isEmpty());
+    // Marks need the whole row, so that a word across two pieces is found.
+    if (m_labels.marks) {
+        m_labels.marks->appendMarked(m_row, row);
+        row = {};
+    }
     while (!row.isEmpty()) {
         qsizetype take = std::min(row.size(), PieceLength);
         // A piece never ends between the two halves of a surrogate pair.
@@ -111,6 +128,10 @@ void LabelledRows::appendRow(QStringView row, qint64 line) {
 
 void LabelledRows::appendWindows1252Row(QByteArrayView row, qint64 line) {
     startRow(line, !row.isEmpty());
+    if (m_labels.marks) {
+        m_labels.marks->appendMarked(m_row, row);
+        row = {};
+    }
     for (qsizetype from = 0; from < row.size(); from += PieceLength)
         appendPiece(row.sliced(from, std::min(PieceLength, row.size() - from)));
     endRow();

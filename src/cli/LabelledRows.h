@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WordMarks.h"
 #include "engine/Utf8Rows.h"
 
 #include <QByteArray>
@@ -9,13 +10,15 @@ namespace textquarry::cli {
 // Prints rows with where they came from: grep's "PATH:LINE:" before each line
 // row (the empty row after a block stays empty), or each row as a JSON object
 // on a line of its own, {"file": PATH, "line": N, "text": ROW}, with "line"
-// null for the empty row after a block.
+// null for the empty row after a block. With marks, the search word in each
+// row and the labels before it are coloured (never in JSON).
 class LabelledRows final : public ExtractState::RowSink {
 public:
     struct Labels {
         bool fileName = false;
         bool lineNumber = false;
         bool json = false;
+        const WordMarks* marks = nullptr;
     };
 
     LabelledRows(Utf8Rows& output, Labels labels, char terminator);
@@ -27,6 +30,7 @@ public:
 private:
     void startRow(qint64 line, bool lineRow);
     template <class Text> void appendPiece(Text piece);
+    void appendLabel(QByteArrayView label, const char* colour);
     void endRow();
 
     Utf8Rows& m_output;

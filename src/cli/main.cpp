@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +49,8 @@ int main(int argc, char* argv[]) {
         textquarry::cli::PrintError(QStringLiteral("cannot open standard output"));
         return textquarry::cli::ExitTrouble;
     }
-    return textquarry::cli::RunCommandLine(parsed.options,
-                                           {standardOutput, textquarry::cli::PrintError});
+    textquarry::cli::CliOptions options = parsed.options;
+    options.colour = textquarry::cli::UsesColour(options.colourWhen, ::isatty(fileno(stdout)) == 1,
+                                                 qgetenv("NO_COLOR"), qgetenv("TERM"));
+    return textquarry::cli::RunCommandLine(options, {standardOutput, textquarry::cli::PrintError});
 }

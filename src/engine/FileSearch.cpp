@@ -73,9 +73,13 @@ Document readStream(InputFile& file, const std::stop_token& stop) {
                     std::move(bytes));
 }
 
+bool holdsNulNearStart(QByteArrayView bytes) {
+    return bytes.first(std::min(bytes.size(), qsizetype(NulLookBytes))).contains('\0');
+}
+
 } // namespace
 
-FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
+FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, bool lookForNul,
                   const std::stop_token& stop) {
     FilePlan plan;
     plan.path = path;
@@ -94,26 +98,36 @@ FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
         plan.kind = FilePlan::Kind::Memory;
         plan.memory = readStream(*opened.file, stop);
         plan.encoding = plan.memory.encoding();
+        plan.holdsNul = lookForNul && plan.encoding == Document::Encoding::Windows1252 &&
+                        holdsNulNearStart(plan.memory.bytes());
         return plan;
     case OpenedFile::Kind::Regular:
         break;
     }
-    char first = 0;
     if (opened.size < 1) {
         // An empty file reads as the text "empty file".
         plan.kind = FilePlan::Kind::Memory;
         plan.memory = Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
         return plan;
     }
-    if (opened.file->read(0, &first, 1) < 1)
+    // The first byte; with lookForNul, the whole start looked at in the same read.
+    char first = 0;
+    QByteArray looked;
+    if (lookForNul)
+        looked.resize(std::min(opened.size, NulLookBytes));
+    char* const start = lookForNul ? looked.data() : &first;
+    const qint64 startBytes = opened.file->read(0, start, lookForNul ? looked.size() : 1);
+    if (startBytes < 1)
         throwChangedWhileRead(path);
     // Only the first byte decides; a mark of either byte order is kept.
-    const auto firstByte = static_cast<unsigned char>(first);
+    const auto firstByte = static_cast<unsigned char>(start[0]);
     plan.kind = FilePlan::Kind::Seekable;
     plan.file = std::move(opened.file);
     plan.encoding = firstByte == 0xFF || firstByte == 0xFE ? Document::Encoding::Utf16LE
                                                            : Document::Encoding::Windows1252;
     const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
+    plan.holdsNul =
+        lookForNul && unitBytes == 1 && holdsNulNearStart(QByteArrayView(start, startBytes));
     plan.units = opened.size / unitBytes; // a final odd byte of UTF-16 is no character
     plan.stretchUnits = std::max<qint64>(stretchBytes / unitBytes, 1);
     plan.stretchCount =

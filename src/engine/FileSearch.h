@@ -24,6 +24,9 @@ struct SearchOptions {
     // The rows come back as UTF-8 text, each ended by this byte, made on the
     // searching threads (for printing them as they are).
     std::optional<char> utf8Terminator;
+    // Whether an 8-bit file holds a NUL byte near its start is found out at
+    // the open (FilePlan::holdsNul), for telling binary files from text.
+    bool lookForNul = false;
 
     friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
@@ -43,7 +46,12 @@ struct FilePlan {
     qint64 units = 0;                // characters in a seekable file, as measured
     qint64 stretchUnits = 0;
     int stretchCount = 1;
+    // An 8-bit file with a NUL byte in its first NulLookBytes, when asked.
+    bool holdsNul = false;
 };
+
+// How far into an 8-bit file PlanFile looks for a NUL byte.
+inline constexpr qint64 NulLookBytes = qint64(64) * 1024;
 
 // The memory one searching thread reuses from file to file.
 struct SearchBuffers {
@@ -65,10 +73,11 @@ struct SearchBuffers {
 };
 
 // Opens and measures a file once; a file that is read on demand stays open
-// in the plan for every stretch. Throws Failure when it exists but cannot be
-// read, is a folder, or is a device.
+// in the plan for every stretch. With lookForNul, an 8-bit file's first
+// NulLookBytes are read once to see whether they hold a NUL byte. Throws
+// Failure when it exists but cannot be read, is a folder, or is a device.
 FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
-                  const std::stop_token& stop = {});
+                  bool lookForNul = false, const std::stop_token& stop = {});
 
 // The line number a stretch gives its own first line: the lines above it
 // (a window reaches back into earlier stretches) keep numbers above 0, which

@@ -157,9 +157,11 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
     const std::stop_token stop = slot.stop.get_token();
     try {
         if (part.stretch == 0) {
-            auto plan = std::make_shared<FilePlan>(
-                PlanFile(*settings.files, job.file.path, buffers.stretchBytes, stop));
+            auto plan = std::make_shared<FilePlan>(PlanFile(*settings.files, job.file.path,
+                                                            buffers.stretchBytes,
+                                                            job.file.options.lookForNul, stop));
             job.file.identity = plan->identity;
+            job.file.holdsNul = plan->holdsNul;
             job.plan = std::move(plan);
         }
         part.stretchCount = job.plan->stretchCount;

@@ -20,6 +20,8 @@ struct SearchedFile {
     // What the path stood for when the file was opened; Unknown when it
     // could not be opened.
     FileIdentity identity;
+    // An 8-bit file with a NUL byte near its start (SearchOptions::lookForNul).
+    bool holdsNul = false;
 };
 
 // One stretch of a file's rows as the search hands it on.

@@ -17,13 +17,14 @@ struct ToolResult {
 };
 
 // Runs the tool on the arguments; meanwhile runs once it has started (to
-// feed a pipe it reads, say).
+// feed a pipe it reads, say). Its standard input is an empty pipe.
 inline ToolResult runTool(const QStringList& arguments,
                           const std::function<void()>& meanwhile = {}) {
     QProcess process;
     process.start(QStringLiteral(TQ_CLI_PATH), arguments);
     if (!process.waitForStarted())
         return {};
+    process.closeWriteChannel();
     if (meanwhile)
         meanwhile();
     if (!process.waitForFinished(60000)) {

@@ -95,7 +95,8 @@ void TestCliBadInput::survivesBadInput_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("complaint"); // what standard error says, "" for nothing
 
-    QTest::newRow("binary file with NULs") << Input::BinaryWithNuls << 0 << QByteArray();
+    QTest::newRow("binary file with NULs, printed with -a")
+        << Input::BinaryWithNuls << 0 << QByteArray();
     QTest::newRow("100 MB in one line") << Input::HugeLine << 0 << QByteArray();
     QTest::newRow("a device is named, not read") << Input::Device << 2 << QByteArray("device");
     QTest::newRow("a pipe is read to its end") << Input::Pipe << 0 << QByteArray();
@@ -103,7 +104,8 @@ void TestCliBadInput::survivesBadInput_data() {
         << Input::LinkLoop << 2 << QByteArray("Too many levels of symbolic links");
     QTest::newRow("a name too long is named")
         << Input::NameTooLong << 2 << QByteArray("File name too long");
-    QTest::newRow("10,000 paths, half missing") << Input::ManyHalfMissing << 0 << QByteArray();
+    QTest::newRow("10,000 paths, half missing, are named")
+        << Input::ManyHalfMissing << 2 << QByteArray("f9999.txt: No such file or directory\n");
     QTest::newRow("a name the walk cannot use is named")
         << Input::FolderWithUnusableName << 2
         << QByteArray("Name not valid in the file system's encoding");
@@ -125,6 +127,7 @@ void TestCliBadInput::survivesBadInput() {
     case Input::BinaryWithNuls: {
         const QByteArray bytes("\0\x01Zorvan\0\xff\r\n\0\0\r\nno", 18);
         writeAt(path, bytes);
+        arguments << QStringLiteral("-a");
         expectedOut = QByteArray("\0\x01Zorvan\0\xc3\xbf\n\n", 13);
         break;
     }

@@ -120,7 +120,7 @@ void TestCliFailedFiles::aFileFailingPartWay() {
     const Run run = runTool(options, {m_first, m_failing, m_last}, files);
 
     QCOMPARE(run.exitCode, int(cli::ExitTrouble));
-    QCOMPARE(run.errors, QStringList{QStringLiteral("Input/output error: ") + m_failing});
+    QCOMPARE(run.errors, QStringList{m_failing + QStringLiteral(": Input/output error")});
     if (how == QLatin1String("-o")) {
         // The file as if the failed file had not been there.
         options.outputPath = expectedOutput;

@@ -1,3 +1,4 @@
+#include "SixLineDocument.h"
 #include "ToolRunner.h"
 #include "engine/ModeList.h"
 #include "support/DocumentBytes.h"
@@ -10,35 +11,12 @@
 
 using namespace textquarry;
 
+using textquarry::test::Blocks;
+using textquarry::test::rowsOf;
 using textquarry::test::runTool;
+using textquarry::test::SixLineDocument;
 using textquarry::test::ToolResult;
 using textquarry::test::writeFile;
-
-namespace {
-
-// The six-line document: alpha / key one / (empty) / key two / beta / key three,
-// CR LF between lines and none after the last.
-const QByteArray SixLineDocument("alpha\r\nkey one\r\n\r\nkey two\r\nbeta\r\nkey three");
-const QStringList SixLines = {
-    QStringLiteral("alpha"),   QStringLiteral("key one"), QString(),
-    QStringLiteral("key two"), QStringLiteral("beta"),    QStringLiteral("key three")};
-
-using Blocks = QList<QList<int>>;
-
-// The rows the results list gets: every line of every block, then an empty
-// row after each non-empty block; nothing for an empty block.
-QByteArray rowsOf(const Blocks& blocks, char terminator = '\n') {
-    QByteArray bytes;
-    for (const QList<int>& block : blocks) {
-        for (const int line : block)
-            bytes += SixLines.at(line).toUtf8() + terminator;
-        if (!block.isEmpty())
-            bytes += terminator;
-    }
-    return bytes;
-}
-
-} // namespace
 
 class TestCliTool : public QObject {
     Q_OBJECT
@@ -52,7 +30,7 @@ private Q_SLOTS:
     void pathsAfterDoubleDash();
     void badUsage_data();
     void badUsage();
-    void missingFilesAddNothingSilently();
+    void missingFilesAreNamed();
     void unreadableFileIsNamedAndTheRestGoesOn();
     void foldersAreWalkedLevelByLevel_data();
     void foldersAreWalkedLevelByLevel();
@@ -102,7 +80,7 @@ void TestCliTool::rowsOfTheSixLineDocument_data() {
         << Blocks{{0, 1}, {1, 3}, {3, 4, 5}};
     QTest::newRow("case ignored: KEY finds key") << options({"-w", "KEY"}) << Blocks{{1}, {3}, {5}};
     QTest::newRow("empty word matches every non-empty line")
-        << options({"-m", "1"}) << Blocks{{0}, {1}, {3}, {4}, {5}};
+        << options({"-w", "", "-m", "1"}) << Blocks{{0}, {1}, {3}, {4}, {5}};
     QTest::newRow("word only in the middle of a line")
         << options({"-w", "ey t", "-m", "2"}) << Blocks{{3}, {4, 5}};
 }
@@ -172,8 +150,8 @@ void TestCliTool::badUsage_data() {
     QTest::newRow("y beyond 32 bits")
         << QStringList{QStringLiteral("-y"), QStringLiteral("99999999999"), six}
         << QStringLiteral("-y needs a whole number");
-    QTest::newRow("no paths") << QStringList{QStringLiteral("-w"), QStringLiteral("key")}
-                              << QStringLiteral("no files or folders");
+    QTest::newRow("no word") << QStringList{QStringLiteral("-c")}
+                             << QStringLiteral("no search word");
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--bogus"), six} << QStringLiteral("bogus");
     QTest::newRow("option without its value")
@@ -195,18 +173,20 @@ void TestCliTool::badUsage() {
     QVERIFY2(QString::fromUtf8(result.err).contains(messagePart), result.err.constData());
 }
 
-void TestCliTool::missingFilesAddNothingSilently() {
+void TestCliTool::missingFilesAreNamed() {
     const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    const QByteArray named =
+        "textquarry-cli: " + missing.toUtf8() + ": No such file or directory\n";
     const ToolResult alone = runTool({QStringLiteral("-w"), QStringLiteral("key"), missing});
-    QCOMPARE(alone.exitCode, 1);
+    QCOMPARE(alone.exitCode, 2);
     QCOMPARE(alone.out, QByteArray());
-    QCOMPARE(alone.err, QByteArray());
+    QCOMPARE(alone.err, named);
 
     const ToolResult withReadable =
         runTool({QStringLiteral("-w"), QStringLiteral("key"), missing, m_sixLines, missing});
-    QCOMPARE(withReadable.exitCode, 0);
+    QCOMPARE(withReadable.exitCode, 2);
     QCOMPARE(withReadable.out, rowsOf({{1}, {3}, {5}}));
-    QCOMPARE(withReadable.err, QByteArray());
+    QCOMPARE(withReadable.err, named + named);
 
     const ToolResult noMatch =
         runTool({QStringLiteral("-w"), QStringLiteral("absent"), m_sixLines});
