@@ -81,6 +81,8 @@ bool holdsNulNearStart(QByteArrayView bytes) {
 
 FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, bool lookForNul,
                   const std::stop_token& stop) {
+    // A file read on demand is looked at for a NUL byte as its first stretch
+    // is read (SearchStretch); one held in memory here.
     FilePlan plan;
     plan.path = path;
     OpenedFile opened = opener.open(path);
@@ -110,24 +112,16 @@ FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, 
         plan.memory = Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
         return plan;
     }
-    // The first byte; with lookForNul, the whole start looked at in the same read.
     char first = 0;
-    QByteArray looked;
-    if (lookForNul)
-        looked.resize(std::min(opened.size, NulLookBytes));
-    char* const start = lookForNul ? looked.data() : &first;
-    const qint64 startBytes = opened.file->read(0, start, lookForNul ? looked.size() : 1);
-    if (startBytes < 1)
+    if (opened.file->read(0, &first, 1) < 1)
         throwChangedWhileRead(path);
     // Only the first byte decides; a mark of either byte order is kept.
-    const auto firstByte = static_cast<unsigned char>(start[0]);
+    const auto firstByte = static_cast<unsigned char>(first);
     plan.kind = FilePlan::Kind::Seekable;
     plan.file = std::move(opened.file);
     plan.encoding = firstByte == 0xFF || firstByte == 0xFE ? Document::Encoding::Utf16LE
                                                            : Document::Encoding::Windows1252;
     const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
-    plan.holdsNul =
-        lookForNul && unitBytes == 1 && holdsNulNearStart(QByteArrayView(start, startBytes));
     plan.units = opened.size / unitBytes; // a final odd byte of UTF-16 is no character
     plan.stretchUnits = std::max<qint64>(stretchBytes / unitBytes, 1);
     plan.stretchCount =
@@ -137,8 +131,10 @@ FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, 
 
 qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
                      ExtractState::RowSink& rows, SearchBuffers& buffers,
-                     const std::stop_token& stop) {
+                     const std::stop_token& stop, bool* holdsNul) {
     const bool utf16 = plan.encoding == Document::Encoding::Utf16LE;
+    if (holdsNul)
+        *holdsNul = plan.holdsNul;
     if (options.openOnly)
         return 0;
     switch (plan.kind) {
@@ -156,8 +152,16 @@ qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& opt
         const UnitSource<char16_t> source(*plan.file, plan.units, plan.path);
         return scan(source, begin, end, options, buffers, buffers.units, stop, rows);
     }
-    const UnitSource<char> source(*plan.file, plan.units, plan.path);
-    return scan(source, begin, end, options, buffers, buffers.bytes, stop, rows);
+    UnitSource<char> source(*plan.file, plan.units, plan.path);
+    // The start of an 8-bit file is looked at for a NUL byte as the scan
+    // reads it, and the rest of it then, if the scan did not reach that far.
+    const bool lookForNul = holdsNul && stretch == 0 && options.lookForNul;
+    if (lookForNul)
+        source.lookForNul(std::min(plan.units, NulLookBytes));
+    const qint64 lines = scan(source, begin, end, options, buffers, buffers.bytes, stop, rows);
+    if (lookForNul)
+        *holdsNul = source.finishLookingForNul();
+    return lines;
 }
 
 } // namespace textquarry

@@ -24,8 +24,9 @@ struct SearchOptions {
     // The rows come back as UTF-8 text, each ended by this byte, made on the
     // searching threads (for printing them as they are).
     std::optional<char> utf8Terminator;
-    // Whether an 8-bit file holds a NUL byte near its start is found out at
-    // the open (FilePlan::holdsNul), for telling binary files from text.
+    // Whether an 8-bit file holds a NUL byte in its first NulLookBytes is
+    // found out as its first stretch is searched, for telling binary files
+    // from text.
     bool lookForNul = false;
 
     friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
@@ -46,7 +47,8 @@ struct FilePlan {
     qint64 units = 0;                // characters in a seekable file, as measured
     qint64 stretchUnits = 0;
     int stretchCount = 1;
-    // An 8-bit file with a NUL byte in its first NulLookBytes, when asked.
+    // A file held in memory that is 8-bit with a NUL byte in its first
+    // NulLookBytes, when asked.
     bool holdsNul = false;
 };
 
@@ -73,9 +75,9 @@ struct SearchBuffers {
 };
 
 // Opens and measures a file once; a file that is read on demand stays open
-// in the plan for every stretch. With lookForNul, an 8-bit file's first
-// NulLookBytes are read once to see whether they hold a NUL byte. Throws
-// Failure when it exists but cannot be read, is a folder, or is a device.
+// in the plan for every stretch. With lookForNul, a file held in memory is
+// looked at for a NUL byte. Throws Failure when it exists but cannot be read,
+// is a folder, or is a device.
 FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
                   bool lookForNul = false, const std::stop_token& stop = {});
 
@@ -88,10 +90,12 @@ inline constexpr qint64 StretchFirstLine = qint64(1) << 40;
 // Searches the lines that start in one stretch of a planned file. The rows go
 // to the sink numbered from StretchFirstLine for the stretch's first line,
 // when lines are counted. Returns how many lines the stretch holds (when
-// counted). Stops early when asked to. Throws Failure when the file cannot be
-// read, or came up shorter than it was when it was opened.
+// counted). Stops early when asked to. With holdsNul and the options' lookForNul,
+// the first stretch tells whether the file is 8-bit with a NUL byte in its
+// first NulLookBytes. Throws Failure when the file cannot be read, or came up
+// shorter than it was when it was opened.
 qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
                      ExtractState::RowSink& rows, SearchBuffers& buffers,
-                     const std::stop_token& stop = {});
+                     const std::stop_token& stop = {}, bool* holdsNul = nullptr);
 
 } // namespace textquarry

@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 
 // How often a waiting caller gets to run its own work.
 constexpr auto WaitSlice = 5ms;
+// A caller waiting for a file looks again at least this often: files done
+// within a batch are handed over without waking it, and a batch may then be
+// held up by a file that reads slowly (a pipe).
+constexpr auto LookAgain = 2ms;
 // How long closing waits for a worker stuck in a read (a pipe that never
 // ends) before leaving it behind.
 constexpr auto ClosingPatience = 200ms;
@@ -90,7 +94,7 @@ struct ParallelSearch::Shared {
     Batch takeWork();
     void run();
     void work(Slot& slot, SearchBuffers& buffers);
-    void finish(const std::shared_ptr<Slot>& slot);
+    void finish(const std::shared_ptr<Slot>& slot, bool wake);
     void addStretches(const std::shared_ptr<Slot>& first);
     void dropFollowing(std::deque<std::shared_ptr<Slot>>::iterator at, const FileJob* job);
     std::optional<Taken> take(const std::function<void()>& whileWaiting);
@@ -139,11 +143,11 @@ void ParallelSearch::Shared::run() {
     buffers.bufferBytes = settings.bufferBytes;
     buffers.stretchBytes = settings.stretchBytes;
     for (Batch batch = takeWork(); !batch.empty(); batch = takeWork()) {
-        // Each file is handed over as soon as it is done, so that the caller
-        // never waits on files it does not need yet.
+        // Each file is ready for the caller as soon as it is done, so that it
+        // never waits on files it does not need yet; it is woken once a batch.
         for (const std::shared_ptr<Slot>& slot : batch) {
             work(*slot, buffers);
-            finish(slot);
+            finish(slot, slot == batch.back());
         }
     }
     const std::lock_guard lock(mutex);
@@ -161,19 +165,20 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
                                                             buffers.stretchBytes,
                                                             job.file.options.lookForNul, stop));
             job.file.identity = plan->identity;
-            job.file.holdsNul = plan->holdsNul;
             job.plan = std::move(plan);
         }
         part.stretchCount = job.plan->stretchCount;
         const SearchOptions& options = job.file.options;
+        // The first stretch tells whether the file holds a NUL byte near its start.
+        bool* const holdsNul = part.stretch == 0 ? &job.file.holdsNul : nullptr;
         if (const std::optional<char> terminator = options.utf8Terminator) {
             Utf8Rows text(*terminator);
-            SearchStretch(*job.plan, part.stretch, options, text, buffers, stop);
+            SearchStretch(*job.plan, part.stretch, options, text, buffers, stop, holdsNul);
             part.textRows = text.rowCount();
             part.text = text.takeText();
         } else {
             part.linesOwned =
-                SearchStretch(*job.plan, part.stretch, options, part.rows, buffers, stop);
+                SearchStretch(*job.plan, part.stretch, options, part.rows, buffers, stop, holdsNul);
         }
     } catch (const Failure& failure) {
         slot.failure = failure.description();
@@ -190,7 +195,7 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
     }
 }
 
-void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot) {
+void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot, bool wake) {
     const std::lock_guard lock(mutex);
     if (slot->dropped)
         return;
@@ -203,7 +208,8 @@ void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot) {
         addStretches(slot);
         workToDo.notify_all();
     }
-    resultReady.notify_all();
+    if (wake)
+        resultReady.notify_all();
 }
 
 // A file found to have several stretches gets a slot for each of the
@@ -274,7 +280,7 @@ ParallelSearch::Shared::take(const std::function<void()>& whileWaiting) {
             return Taken{front->job, std::move(part), std::move(front->failure)};
         }
         if (!whileWaiting) {
-            resultReady.wait(lock);
+            resultReady.wait_for(lock, LookAgain);
             continue;
         }
         resultReady.wait_for(lock, WaitSlice);

@@ -40,14 +40,40 @@ public:
                                           count * qint64(sizeof(Unit)));
         if (bytes < count * qint64(sizeof(Unit)))
             throwChangedWhileRead(*m_path);
+        if constexpr (sizeof(Unit) == 1)
+            lookAtStart(from, out, count);
         return count;
     }
 
+    // Looks for a NUL byte among the first `limit` bytes of a file as they
+    // are read in order from its start.
+    void lookForNul(qint64 limit) { m_nulLimit = limit; }
+    // Reads what of those bytes was not read yet; true when one was NUL.
+    bool finishLookingForNul() {
+        Unit rest[4096];
+        while (!m_nulFound && m_nulLookedTo < m_nulLimit)
+            read(m_nulLookedTo, rest, std::min<qint64>(m_nulLimit - m_nulLookedTo, 4096));
+        return m_nulFound;
+    }
+
 private:
+    void lookAtStart(qint64 from, const Unit* units, qint64 count) const {
+        if (from > m_nulLookedTo || from + count <= m_nulLookedTo || m_nulLookedTo >= m_nulLimit)
+            return;
+        const qint64 begin = m_nulLookedTo - from;
+        const qint64 end = std::min(count, m_nulLimit - from);
+        if (std::memchr(units + begin, 0, size_t(end - begin)))
+            m_nulFound = true;
+        m_nulLookedTo = from + end;
+    }
+
     const Unit* m_memory = nullptr;
     InputFile* m_file = nullptr;
     qint64 m_size;
     const QString* m_path = nullptr;
+    qint64 m_nulLimit = 0;
+    mutable qint64 m_nulLookedTo = 0;
+    mutable bool m_nulFound = false;
 };
 
 } // namespace textquarry

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void aFailureEndsItsFileOnly();
     void aFileIsReadAsItWasOpened_data();
     void aFileIsReadAsItWasOpened();
+    void aNulNearTheStartIsTold_data();
+    void aNulNearTheStartIsTold();
 };
 
 void ParallelSearchTest::filesComeWholeAndInOrder_data() {
@@ -288,6 +290,45 @@ void ParallelSearchTest::aFileIsReadAsItWasOpened() {
     }
     QCOMPARE(heard.first().endings, QStringList{QStringLiteral("done")});
     QCOMPARE(heard.first().rows, expectedRows(old));
+}
+
+void ParallelSearchTest::aNulNearTheStartIsTold_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("holdsNul");
+    const QByteArray text = document(4000); // 80,000 bytes in stretches of 500
+    const auto withNulAt = [&](qsizetype at) {
+        QByteArray bytes = text;
+        bytes[at] = '\0';
+        return bytes;
+    };
+    QTest::newRow("in the first buffer") << withNulAt(10) << true;
+    // Past the first stretch, so found by the look that finishes the start.
+    QTest::newRow("near the end of the first 64 KiB") << withNulAt(65535) << true;
+    QTest::newRow("past the first 64 KiB") << withNulAt(65536) << false;
+    QTest::newRow("none") << text << false;
+    QTest::newRow("a UTF-16 file") << QByteArray("\xff\xfek\0e\0y\0") << false;
+}
+
+void ParallelSearchTest::aNulNearTheStartIsTold() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, holdsNul);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("file"), bytes);
+    SearchBuffers settings;
+    settings.bufferBytes = 64;
+    settings.stretchBytes = StretchBytes;
+    ParallelSearch search(2, settings);
+    SearchOptions options = searchOptions();
+    options.lookForNul = true;
+    search.add(path, options);
+    struct : FileResults {
+        std::optional<bool> told;
+        void beginFile(const SearchedFile& file) override { told = file.holdsNul; }
+        void takePart(SearchedPart&) override {}
+        void endFile(const SearchedFile&, const std::optional<QString>&) override {}
+    } consumer;
+    QVERIFY(search.takeFile(consumer));
+    QCOMPARE(consumer.told, std::optional<bool>(holdsNul));
 }
 
 QTEST_GUILESS_MAIN(ParallelSearchTest)
