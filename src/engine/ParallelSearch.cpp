@@ -187,6 +187,11 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
     } catch (const std::exception& exception) {
         slot.failure = QString::fromUtf8(exception.what());
     }
+    // A file of one stretch is closed here, on the searching thread, not
+    // where its result is taken: closing costs a call to the system, and the
+    // window takes thousands of small files.
+    if (job.plan && job.plan->stretchCount == 1)
+        job.plan.reset();
     if (slot.failure) {
         // Whatever it found before the failure is no part of the result.
         part.rows.clear();
@@ -382,7 +387,9 @@ bool ParallelSearch::takeFile(FileResults& consumer, const std::function<void()>
 }
 
 void ParallelSearch::recycle(SearchedPart&& used) {
-    if (used.rows.heldBytes() > LargestSpareBatch)
+    // Only memory worth keeping: not a part a consumer took the rows of.
+    const qsizetype capacity = used.rows.capacityBytes();
+    if (capacity == 0 || capacity > LargestSpareBatch)
         return;
     used.text.clear();
     used.rows.clear();

@@ -25,6 +25,10 @@ public:
 
     // Bytes held, for the text and the rows.
     qsizetype heldBytes() const;
+    // Bytes of memory it has for text and rows, in use or not.
+    qsizetype capacityBytes() const {
+        return m_text.capacity() + qsizetype(m_rows.capacity() * sizeof(Row));
+    }
     void clear();
 
 private:
