@@ -6,6 +6,7 @@
 //     run_bench FILE|FOLDER [--word W] [--mode N] [--match-case] [--no-save] [--again]
 //     run_bench --save-rows 2000000
 
+#include "engine/BulkMemory.h"
 #include "engine/FolderWalk.h"
 #include "engine/ResultsFileWriter.h"
 #include "mainwindow/Form1.h"
@@ -106,6 +107,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication app(argc, argv);
+    BulkMemory::keepFreedHeapMemory(); // as the program does
     const QStringList args = QApplication::arguments();
     QTemporaryDir out;
     const QString outPath = out.filePath(QStringLiteral("results.txt"));

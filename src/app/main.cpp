@@ -1,5 +1,6 @@
 // The program: the main window, linked to the results window it fills.
 
+#include "engine/BulkMemory.h"
 #include "engine/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
 #include "engine/YieldPoint.h"
@@ -13,6 +14,7 @@
 int main(int argc, char* argv[]) {
     using namespace textquarry;
     QApplication app(argc, argv);
+    BulkMemory::keepFreedHeapMemory();
     QApplication::setApplicationName(QString(ProductIdentity::ApplicationTitle));
     QApplication::setWindowIcon(ProgramIcon());
 

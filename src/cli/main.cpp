@@ -1,6 +1,7 @@
 // textquarry-cli: the extraction engine for scripts and large batches.
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "engine/BulkMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +20,7 @@ void PrintToStandardOutput(const QString& text) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    textquarry::BulkMemory::keepFreedHeapMemory();
     QCoreApplication::setApplicationName(QStringLiteral("textquarry-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TQ_VERSION));
 

@@ -7,6 +7,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace textquarry::BulkMemory {
 
@@ -77,6 +80,16 @@ void release(void* block, std::size_t bytes) noexcept {
     }
 #endif
     ::operator delete(block, bytes);
+}
+
+void keepFreedHeapMemory() {
+#ifdef __GLIBC__
+    // Up to 4 MiB of free memory stays at the top of each heap, and blocks up
+    // to 32 MiB (a stretch's rows as text) come from the heap rather than
+    // mappings of their own.
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 }
 
 } // namespace textquarry::BulkMemory

@@ -19,6 +19,11 @@ void* allocate(std::size_t bytes);
 // are moved without copying where the system can.
 void* resize(void* block, std::size_t oldBytes, std::size_t newBytes);
 void release(void* block, std::size_t bytes) noexcept;
+// Keeps the heap's freed memory for the next file instead of handing it
+// back to the system after every file and touching fresh pages again (a
+// search of 20,000 small files spent a tenth of its time on that). Called
+// once at the start of a program.
+void keepFreedHeapMemory();
 } // namespace BulkMemory
 
 // A growing array of plain records in bulk memory: it doubles in place where

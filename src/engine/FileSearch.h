@@ -43,7 +43,7 @@ struct FilePlan {
     FileIdentity identity; // what the path stood for when it was opened
     Document memory;
     Document::Encoding encoding = Document::Encoding::Windows1252;
-    std::shared_ptr<InputFile> file; // a seekable file's one handle
+    std::unique_ptr<InputFile> file; // a seekable file's one handle
     qint64 units = 0;                // characters in a seekable file, as measured
     qint64 stretchUnits = 0;
     int stretchCount = 1;

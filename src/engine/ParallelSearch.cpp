@@ -82,6 +82,7 @@ struct ParallelSearch::Shared {
     std::condition_variable workerLeft;
     std::deque<std::shared_ptr<Slot>> queue; // in hand-over order
     std::vector<RowBatch> spares;
+    std::vector<QByteArray> spareTexts;
     SearchBuffers settings;
     qint64 nextFile = 0;
     qsizetype heldText = 0;
@@ -128,6 +129,10 @@ ParallelSearch::Shared::Batch ParallelSearch::Shared::takeWork() {
                 slot->part.rows = std::move(spares.back());
                 spares.pop_back();
             }
+            if (!spareTexts.empty()) {
+                slot->part.text = std::move(spareTexts.back());
+                spareTexts.pop_back();
+            }
             batch.push_back(slot);
             if (!unopened || qsizetype(batch.size()) == FilesTakenTogether)
                 break;
@@ -173,6 +178,7 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
         bool* const holdsNul = part.stretch == 0 ? &job.file.holdsNul : nullptr;
         if (const std::optional<char> terminator = options.utf8Terminator) {
             Utf8Rows text(*terminator);
+            text.reuse(std::move(part.text));
             SearchStretch(*job.plan, part.stretch, options, text, buffers, stop, holdsNul);
             part.textRows = text.rowCount();
             part.text = text.takeText();
@@ -387,14 +393,19 @@ bool ParallelSearch::takeFile(FileResults& consumer, const std::function<void()>
 }
 
 void ParallelSearch::recycle(SearchedPart&& used) {
-    // Only memory worth keeping: not a part a consumer took the rows of.
-    const qsizetype capacity = used.rows.capacityBytes();
-    if (capacity == 0 || capacity > LargestSpareBatch)
-        return;
-    used.text.clear();
-    used.rows.clear();
+    // Memory worth keeping stays warm for the parts to come: not a row batch
+    // a consumer took the rows of, nor one grown large for a few long rows.
+    const auto keep = [](qsizetype capacity) {
+        return capacity > 0 && capacity <= LargestSpareBatch;
+    };
+    const bool keepText = keep(used.text.capacity());
+    const bool keepRows = keep(used.rows.capacityBytes());
+    if (keepRows)
+        used.rows.clear();
     const std::lock_guard lock(m_shared->mutex);
-    if (m_shared->spares.size() < SpareBatches)
+    if (keepText && m_shared->spareTexts.size() < SpareBatches)
+        m_shared->spareTexts.push_back(std::move(used.text));
+    if (keepRows && m_shared->spares.size() < SpareBatches)
         m_shared->spares.push_back(std::move(used.rows));
 }
 

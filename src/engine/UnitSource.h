@@ -40,8 +40,10 @@ public:
                                           count * qint64(sizeof(Unit)));
         if (bytes < count * qint64(sizeof(Unit)))
             throwChangedWhileRead(*m_path);
-        if constexpr (sizeof(Unit) == 1)
-            lookAtStart(from, out, count);
+        if constexpr (sizeof(Unit) == 1) {
+            if (m_nulLookedTo < m_nulLimit) [[unlikely]]
+                lookAtStart(from, out, count);
+        }
         return count;
     }
 
@@ -57,8 +59,8 @@ public:
     }
 
 private:
-    void lookAtStart(qint64 from, const Unit* units, qint64 count) const {
-        if (from > m_nulLookedTo || from + count <= m_nulLookedTo || m_nulLookedTo >= m_nulLimit)
+    Q_NEVER_INLINE void lookAtStart(qint64 from, const Unit* units, qint64 count) const {
+        if (from > m_nulLookedTo || from + count <= m_nulLookedTo)
             return;
         const qint64 begin = m_nulLookedTo - from;
         const qint64 end = std::min(count, m_nulLimit - from);

@@ -157,6 +157,13 @@ void Utf8Rows::appendUtf8(QByteArray& out, QStringView text) {
     out.truncate(end - out.constData());
 }
 
+void Utf8Rows::reuse(QByteArray&& buffer) {
+    if (m_outlet || m_used > 0)
+        return;
+    m_buffer = std::move(buffer);
+    m_buffer.resize(0);
+}
+
 QByteArray Utf8Rows::takeText() {
     m_buffer.truncate(m_used);
     m_used = 0;

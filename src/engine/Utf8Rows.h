@@ -31,6 +31,9 @@ public:
     void finish();
     // Without an outlet: the text gathered so far, which the rows leave.
     QByteArray takeText();
+    // Without an outlet: gathers the text into this buffer's memory (one
+    // handed back from earlier rows), instead of memory of its own.
+    void reuse(QByteArray&& buffer);
 
     qint64 rowCount() const { return m_rowCount; }
 
