@@ -79,8 +79,10 @@ int main(int argc, char* argv[]) {
         QElapsedTimer clock;
         clock.start();
         AddFolder::UnreadablePaths unreadable;
-        const QStringList files =
-            AddFolder::TreeFiles(tree.path(), QStringLiteral("*"), &unreadable);
+        QStringList files;
+        AddFolder::ForEachTreeFile(
+            tree.path(), QStringLiteral("*"), [&](const QString& path) { files.append(path); },
+            {&unreadable});
         const qint64 walkMs = clock.elapsed();
         const qint64 findMs = timeFind(tree.path());
         std::printf("%d levels: walk %lld ms (%lld files, %lld unreadable), find %lld ms "

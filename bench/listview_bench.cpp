@@ -8,7 +8,7 @@
 // --visible shows the window before appending, so that every batch of rows
 // is laid out while the rows come in.
 
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 #include "services/ListView.h"
 
 #include <QApplication>

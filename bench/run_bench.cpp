@@ -8,7 +8,7 @@
 
 #include "engine/BulkMemory.h"
 #include "engine/FolderWalk.h"
-#include "engine/ResultsFileWriter.h"
+#include "services/SaveListview.h"
 #include "mainwindow/Form1.h"
 #include "results/Form2.h"
 #include "results/ResultsWindowLink.h"
@@ -131,9 +131,12 @@ int main(int argc, char* argv[]) {
     form.show();
     QApplication::processEvents();
     // A folder brings its whole tree, as a dropped folder does.
-    const QStringList files = QFileInfo(args.at(1)).isDir()
-                                  ? AddFolder::TreeFiles(args.at(1), QStringLiteral("*.*"))
-                                  : QStringList{args.at(1)};
+    QStringList files{args.at(1)};
+    if (QFileInfo(args.at(1)).isDir()) {
+        files.clear();
+        AddFolder::ForEachTreeFile(args.at(1), QStringLiteral("*.*"),
+                                   [&](const QString& path) { files.append(path); });
+    }
     for (const QString& file : files)
         form.ListView1->appendItem(file);
     form.Text1->setText(option("--word", QStringLiteral("Zorvan")));

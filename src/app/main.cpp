@@ -1,9 +1,9 @@
 // The program: the main window, linked to the results window it fills.
 
 #include "engine/BulkMemory.h"
-#include "engine/GuardedProcedure.h"
+#include "services/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/ProgramIcon.h"
 #include "results/ResultsWindowLink.h"

@@ -8,7 +8,6 @@
 #include "ToolFileResults.h"
 #include "Utf8RowWriter.h"
 #include "WordMarks.h"
-#include "engine/GuardedProcedure.h"
 #include "engine/ParallelSearch.h"
 #include "engine/ResultsFileWriter.h"
 #include "engine/RowTable.h"
@@ -37,33 +36,6 @@ using ErrorOutput = std::function<void(const QString&)>;
 // not be walked.
 using FileSource = std::function<bool(const std::function<void(const QString&)>& take,
                                       const std::stop_token& stop)>;
-
-// Guarded procedures (the results file writer) report their failures here,
-// named by the results file: "FILE: cause". The procedure and its step are
-// for the window's report only. The writer goes on after a failure, and what
-// fails after it only follows from it ("Bad file name or number" after a file
-// that could not be made): the first is named, the others only counted.
-class StandardErrorReporter final : public FailureReporter {
-public:
-    StandardErrorReporter(ErrorOutput error, QString outputPath)
-        : m_error(std::move(error)), m_outputPath(std::move(outputPath)) {
-        FailureReporter::install(this);
-    }
-    ~StandardErrorReporter() override { FailureReporter::install(nullptr); }
-    StandardErrorReporter(const StandardErrorReporter&) = delete;
-    StandardErrorReporter& operator=(const StandardErrorReporter&) = delete;
-
-    void reportFailure(const QString&, int, const QString& description) override {
-        if (m_failures++ == 0)
-            m_error(PathProblem(m_outputPath, description));
-    }
-    int failures() const { return m_failures; }
-
-private:
-    ErrorOutput m_error;
-    QString m_outputPath;
-    int m_failures = 0;
-};
 
 // What the files are searched for; binary files are told apart only where
 // they are printed otherwise.
@@ -169,7 +141,6 @@ int WriteResultsFile(const CliOptions& options, const ErrorOutput& error, Search
         };
     }
 
-    StandardErrorReporter reporter(error, options.outputPath);
     RowTable list({QStringLiteral("Results")});
     list.setKeepsOrigins(false);
     settings.stretchBytes = KeptRowsStretchBytes;
@@ -178,9 +149,12 @@ int WriteResultsFile(const CliOptions& options, const ErrorOutput& error, Search
     const bool walkedAll =
         SearchFiles(SearchFor(options, false, false), options.jobs, results, settings, source);
     list.setAllChecked(true);
-    Main::SaveListviewProperlySpaced(list, options.outputPath);
-    return ExitCodeFor(walkedAll && results.allRead() && reporter.failures() == 0,
-                       list.itemCount());
+    // The first failure is the cause; what fails after it only follows from
+    // it ("Bad file name or number" after a file that could not be made).
+    const SaveOutcome saved = WriteResultsFile(list, options.outputPath);
+    if (!saved.written())
+        error(PathProblem(options.outputPath, saved.failures.first().cause));
+    return ExitCodeFor(walkedAll && results.allRead() && saved.written(), list.itemCount());
 }
 
 int PrintRows(const CliOptions& options, const ToolOutput& output, const ErrorOutput& error,

@@ -21,7 +21,7 @@ void ForEachInputFile(const QString& path, const QString& folderPattern,
         take(path);
         return;
     }
-    AddFolder::ForEachTreeFile(path, folderPattern, take, &unreadable, stop);
+    AddFolder::ForEachTreeFile(path, folderPattern, take, {&unreadable, {}, stop});
 }
 
 bool ForEachInput(const CliOptions& options, const std::function<void(const QString&)>& take,

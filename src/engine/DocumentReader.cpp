@@ -3,7 +3,6 @@
 #include "Failure.h"
 #include "LargePages.h"
 #include "Windows1252.h"
-#include "YieldPoint.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,12 +26,9 @@ QString describe(const QString& problem, const QString& path) {
 QByteArray readWhole(QFile& file, qint64 expectedSize, const QString& path) {
     QByteArray bytes(expectedSize, Qt::Uninitialized);
     preferLargePages(bytes.data(), bytes.size());
-    // Read in pieces with a yield point between them, so the window keeps
-    // repainting while a large file comes in.
     constexpr qint64 Piece = qint64(8) << 20;
     qint64 done = 0;
     while (done < expectedSize) {
-        yieldPoint();
         const qint64 count = file.read(bytes.data() + done, std::min(Piece, expectedSize - done));
         if (count < 0)
             throw Failure(describe(file.errorString(), path));

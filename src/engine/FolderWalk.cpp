@@ -1,7 +1,6 @@
 #include "FolderWalk.h"
 
-#include "engine/FolderHandle.h"
-#include "engine/YieldPoint.h"
+#include "FolderHandle.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -110,10 +109,10 @@ struct PendingFolder {
 class TreeWalk {
 public:
     using FileTaker = std::function<void(const QString&)>;
-    TreeWalk(UnreadablePaths* unreadable, const FilePattern* files = nullptr,
-             FileTaker takeFile = {}, std::stop_token stop = {})
-        : m_unreadable(unreadable), m_files(files), m_takeFile(std::move(takeFile)),
-          m_stop(std::move(stop)) {}
+    explicit TreeWalk(const WalkOptions& options, const FilePattern* files = nullptr,
+                      FileTaker takeFile = {})
+        : m_options(options), m_unreadable(options.unreadable), m_files(files),
+          m_takeFile(std::move(takeFile)) {}
 
     // The new folders below the given ones, in walk order.
     QStringList walk(const QStringList& folders, bool recurse);
@@ -124,10 +123,15 @@ private:
                       const FolderEntry& entry, std::vector<PendingFolder>& next, bool keepHandles);
     void keep(PendingFolder& folder, FolderHandle handle);
 
+    void pause() const {
+        if (m_options.pause)
+            m_options.pause();
+    }
+
+    const WalkOptions& m_options;
     UnreadablePaths* m_unreadable;
     const FilePattern* m_files;
     FileTaker m_takeFile;
-    std::stop_token m_stop; // once asked to stop, no folder more is listed
     QSet<QByteArray> m_visited;
     int m_handlesKept = 0;
 };
@@ -167,8 +171,8 @@ void TreeWalk::keep(PendingFolder& folder, FolderHandle handle) {
 
 void TreeWalk::listFolder(PendingFolder& folder, std::vector<PendingFolder>& next,
                           bool keepHandles) {
-    yieldPoint();
-    if (m_stop.stop_requested())
+    pause();
+    if (m_options.stop.stop_requested())
         return;
     FolderHandle handle = std::move(folder.handle);
     if (handle.isOpen())
@@ -178,15 +182,15 @@ void TreeWalk::listFolder(PendingFolder& folder, std::vector<PendingFolder>& nex
     const FolderListing listing =
         readListing(handle, folder.path, m_files != nullptr, m_unreadable);
     for (const FolderEntry& entry : listing.subfolders) {
-        yieldPoint();
+        pause();
         addSubfolder(handle, folder.path, entry, next, keepHandles);
     }
     if (m_files == nullptr)
         return;
     for (const QString& name : matchingFiles(listing, folder.path, *m_files, m_unreadable)) {
-        if (m_stop.stop_requested())
+        if (m_options.stop.stop_requested())
             return;
-        if (!name.startsWith(u'~'))
+        if (TakesFileName(name))
             m_takeFile(JoinPath(folder.path, name));
     }
 }
@@ -232,20 +236,25 @@ void UnreadablePaths::add(const QString& path, const QString& cause) {
     m_entries.append({path, cause});
 }
 
-void CollectSubfolders(QStringList& folders, bool recurse, UnreadablePaths* unreadable) {
-    const QStringList found = TreeWalk(unreadable).walk(folders, recurse);
+bool TakesFileName(const QString& name) {
+    return !name.startsWith(u'~');
+}
+
+void CollectSubfolders(QStringList& folders, bool recurse, const WalkOptions& options) {
+    const QStringList found = TreeWalk(options).walk(folders, recurse);
     folders.reserve(folders.size() + found.size());
     for (const QString& folder : found) {
-        yieldPoint();
+        if (options.pause)
+            options.pause();
         folders.append(folder);
     }
 }
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern,
-                            UnreadablePaths* unreadable) {
+                            const WalkOptions& options) {
     FolderHandle handle = FolderHandle::open(folder);
-    const FolderListing listing = readListing(handle, folder, true, unreadable);
-    return matchingFiles(listing, folder, FilePattern(pattern), unreadable);
+    const FolderListing listing = readListing(handle, folder, true, options.unreadable);
+    return matchingFiles(listing, folder, FilePattern(pattern), options.unreadable);
 }
 
 QString WithFinalSeparator(const QString& folder) {
@@ -256,20 +265,13 @@ QString JoinPath(const QString& folder, const QString& name) {
     return endsInSeparator(folder) ? folder + name : folder + QDir::separator() + name;
 }
 
-QStringList TreeFiles(const QString& folder, const QString& pattern, UnreadablePaths* unreadable) {
-    QStringList paths;
-    ForEachTreeFile(
-        folder, pattern, [&](const QString& path) { paths.append(path); }, unreadable);
-    return paths;
-}
-
 void ForEachTreeFile(const QString& folder, const QString& pattern,
-                     const std::function<void(const QString&)>& take, UnreadablePaths* unreadable,
-                     const std::stop_token& stop) {
+                     const std::function<void(const QString&)>& take,
+                     const WalkOptions& options) {
     if (folder.isEmpty())
         return;
     const FilePattern files(pattern);
-    TreeWalk(unreadable, &files, take, stop).walk({WithFinalSeparator(folder)}, true);
+    TreeWalk(options, &files, take).walk({WithFinalSeparator(folder)}, true);
 }
 
 } // namespace textquarry::AddFolder

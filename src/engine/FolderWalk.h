@@ -37,6 +37,26 @@ private:
     QSet<QString> m_paths;
 };
 
+// What a walk or a listing tells on its way, and how it is ended. The
+// windows give a pause that lets their events run at every folder and entry;
+// the command-line tool gives a place for what could not be listed or read,
+// and a stop.
+struct WalkOptions {
+    // The paths that could not be listed or read; the windows give none and
+    // keep their quiet behaviour.
+    UnreadablePaths* unreadable = nullptr;
+    // Called at every folder listed and every entry met; it may throw to end
+    // the walk.
+    std::function<void()> pause;
+    // Once requested, no further folder is listed and no further file handed
+    // over.
+    std::stop_token stop;
+};
+
+// Whether a file of a listed folder goes into the file list: names beginning
+// with "~" (the temporary copies some editors leave) are left out.
+bool TakesFileName(const QString& name);
+
 // Extends the list by every subfolder below its folders, level by level: the
 // given folders, then their direct subfolders (grouped by parent, parents in
 // list order), then the next level, and so on. Every added path ends in the
@@ -44,18 +64,15 @@ private:
 // folder that cannot be listed is skipped, and a folder already in the list
 // (the same folder on disk, so a link back to an ancestor does not loop) is
 // not walked twice. With recurse false only the direct subfolders come.
-// Folders that cannot be listed and subfolder names that cannot be used are
-// left out as before and named in `unreadable` when one is given.
-void CollectSubfolders(QStringList& folders, bool recurse, UnreadablePaths* unreadable = nullptr);
+void CollectSubfolders(QStringList& folders, bool recurse, const WalkOptions& options = {});
 
 // The names of the files in one folder that match a wildcard pattern,
 // compared without case ("*" and "*.*" match every name), in name order.
 // Hidden files are listed, folders are not. A folder that cannot be listed
 // gives no names; a name not valid in the file system's encoding is left out.
-// Both, and files whose paths are too long to open, are named in
-// `unreadable` when one is given.
+// Both, and files whose paths are too long to open, are named as unreadable.
 QStringList ListFolderFiles(const QString& folder, const QString& pattern,
-                            UnreadablePaths* unreadable = nullptr);
+                            const WalkOptions& options = {});
 
 // The folder with exactly one final separator (a root keeps its own).
 QString WithFinalSeparator(const QString& folder);
@@ -63,17 +80,13 @@ QString WithFinalSeparator(const QString& folder);
 // ends in a separator gets no second one.
 QString JoinPath(const QString& folder, const QString& name);
 
-// Every file of a folder tree in walk order, as full paths: the folder's own
-// files first, then those of each deeper level. Names beginning with "~" are
-// left out. The same as CollectSubfolders followed by ListFolderFiles on each
-// folder, in one pass, naming in `unreadable` what those two would.
-QStringList TreeFiles(const QString& folder, const QString& pattern,
-                      UnreadablePaths* unreadable = nullptr);
-// The same files handed over one by one, each folder's as soon as it is
-// listed, so that work on them can start while the walk goes on. Once stop
-// is requested no further folder is listed and no further file handed over.
+// Every file of a folder tree that the file list takes (TakesFileName), in
+// walk order, handed over one by one as full paths: the folder's own files
+// first, then those of each deeper level, each folder's as soon as it is
+// listed, so that work on them can start while the walk goes on. The same as
+// CollectSubfolders followed by ListFolderFiles on each folder, in one pass.
 void ForEachTreeFile(const QString& folder, const QString& pattern,
                      const std::function<void(const QString&)>& take,
-                     UnreadablePaths* unreadable = nullptr, const std::stop_token& stop = {});
+                     const WalkOptions& options = {});
 
 } // namespace textquarry::AddFolder

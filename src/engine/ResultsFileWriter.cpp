@@ -2,32 +2,81 @@
 
 #include "DiskCalls.h"
 #include "Failure.h"
-#include "GuardedProcedure.h"
 #include "ResultsFile.h"
 #include "ResultsText.h"
 #include "Windows1252.h"
-#include "YieldPoint.h"
 
-#include <QList>
+#include <QIODevice>
 #include <exception>
 #include <new>
+#include <optional>
 
-namespace textquarry::Main {
+namespace textquarry {
 namespace {
 
-// The steps whose line numbers depend on the column: the first column is the
-// item's text, the others its sub-items.
-struct ColumnLines {
-    int lengthTest; // does the cell widen the column?
-    int widen;      // it does: the cell's length is the width
-    int cell;       // the cell of a ticked row goes into the text
-};
-constexpr ColumnLines FirstColumnLines{116, 118, 160};
-constexpr ColumnLines SubItemColumnLines{120, 122, 166};
+const QString BadFileName = QStringLiteral("Bad file name or number");
 
-const ColumnLines& linesOf(int column) {
-    return column == 1 ? FirstColumnLines : SubItemColumnLines;
-}
+// Where the text goes: a results file at a path, or a device.
+class Destination : public ResultsTextSink {
+public:
+    virtual void open() = 0;         // throws Failure
+    virtual void finishWriting() = 0; // throws Failure
+    virtual void close() = 0;        // throws Failure
+    // A failure that is none of the destination's own: nothing more is
+    // written, and a file keeps its old content.
+    virtual void abandon(const QString& cause) = 0;
+};
+
+class FileDestination final : public Destination {
+public:
+    FileDestination(const QString& path, DiskCalls& disk, qint64 expectedSize)
+        : m_file(path, disk, expectedSize) {}
+    void write(QByteArrayView bytes) override { m_file.write(bytes); }
+    void open() override { m_file.open(); }
+    void finishWriting() override { m_file.finishWriting(); }
+    void close() override { m_file.close(); }
+    void abandon(const QString& cause) override { m_file.abandon(cause); }
+
+private:
+    ResultsFile m_file;
+};
+
+class DeviceDestination final : public Destination {
+public:
+    explicit DeviceDestination(QIODevice& device) : m_device(device) {}
+    void write(QByteArrayView bytes) override {
+        if (m_failure || !m_device.isWritable())
+            return;
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qint64 written = m_device.write(bytes.data() + done, bytes.size() - done);
+            if (written <= 0) {
+                abandon(m_device.errorString().isEmpty() ? QStringLiteral("Write failed")
+                                                         : m_device.errorString());
+                return;
+            }
+            done += written;
+        }
+    }
+    void open() override {
+        if (!m_device.isWritable())
+            throwFailure(BadFileName);
+    }
+    void finishWriting() override {
+        if (!m_device.isWritable())
+            throwFailure(BadFileName);
+        if (m_failure)
+            throwFailure(*m_failure);
+    }
+    void close() override {}
+    void abandon(const QString& cause) override {
+        if (!m_failure)
+            m_failure = cause;
+    }
+
+private:
+    QIODevice& m_device;
+    std::optional<QString> m_failure;
+};
 
 // Blanks up to the column's width, then a tab. The blanks make up for what
 // was written, so a byte-order mark left out of 8-bit text keeps the column
@@ -38,121 +87,138 @@ void endCell(ResultsText& text, qsizetype written, qsizetype length, qsizetype w
     text.appendTab();
 }
 
+// The widths of the columns, and whether any text needs Unicode.
+struct Layout {
+    QList<qsizetype> widths;
+    bool needsUnicode = false;
+
+    ResultsText::Encoding encoding() const {
+        return needsUnicode ? ResultsText::Encoding::Utf16LE : ResultsText::Encoding::Windows1252;
+    }
+};
+
+Layout layoutOf(const ReportList& list, const SaveHooks& hooks) {
+    Layout layout;
+    const int columns = list.columnCount();
+    const int rows = list.itemCount();
+    for (int column = 1; column <= columns; ++column) {
+        const QString header = list.columnHeader(column);
+        layout.needsUnicode = layout.needsUnicode || Windows1252::needsUnicode(header);
+        qsizetype width = header.size();
+        for (int row = 1; row <= rows; ++row) {
+            if (hooks.pause)
+                hooks.pause();
+            layout.needsUnicode = layout.needsUnicode || list.cellNeedsUnicode(row, column);
+            width = std::max(width, list.cellLength(row, column));
+        }
+        layout.widths.append(width);
+    }
+    return layout;
+}
+
 // The file's length in bytes, known once the widths are: the header line and
 // one line per ticked row, each holding every column's width in characters,
-// a tab after each, and CR LF. -1 when the list cannot be read for it.
-qint64 fileSizeOf(const ReportList& list, const QList<qsizetype>& widths,
-                  ResultsText::Encoding encoding) {
+// a tab after each, and CR LF.
+qint64 fileSizeOf(const ReportList& list, const Layout& layout) {
     qint64 lines = 1;
-    try {
-        const int rows = list.itemCount();
-        for (int r = 1; r <= rows; ++r)
-            lines += list.itemChecked(r) ? 1 : 0;
-    } catch (const std::exception&) {
-        return -1;
-    }
+    const int rows = list.itemCount();
+    for (int row = 1; row <= rows; ++row)
+        lines += list.itemChecked(row) ? 1 : 0;
     qint64 lineCharacters = 2;
-    for (const qsizetype width : widths)
+    for (const qsizetype width : layout.widths)
         lineCharacters += width + 1;
     const qint64 characters = lines * lineCharacters;
-    return encoding == ResultsText::Encoding::Utf16LE ? 2 + 2 * characters : characters;
+    return layout.needsUnicode ? 2 + 2 * characters : characters;
+}
+
+// The header line and the ticked rows, through the text into the
+// destination.
+void writeTable(const ReportList& list, const Layout& layout, ResultsText& text,
+                const SaveHooks& hooks) {
+    const int columns = int(layout.widths.size());
+    for (int column = 1; column <= columns; ++column) {
+        if (hooks.pause)
+            hooks.pause();
+        const QString header = list.columnHeader(column);
+        endCell(text, text.append(header), header.size(), layout.widths.at(column - 1));
+    }
+    text.appendLineEnd();
+    const int rows = list.itemCount();
+    for (int row = 1; row <= rows; ++row) {
+        if (hooks.pause)
+            hooks.pause();
+        if (!list.itemChecked(row))
+            continue;
+        for (int column = 1; column <= columns; ++column) {
+            if (hooks.pause)
+                hooks.pause();
+            endCell(text, list.appendCellTo(row, column, text), list.cellLength(row, column),
+                    layout.widths.at(column - 1));
+        }
+        text.appendLineEnd();
+    }
+}
+
+template <class Step> void attempt(SaveOutcome& outcome, SaveStep step, Step&& body) {
+    try {
+        body();
+    } catch (const Failure& failure) {
+        outcome.failures.append({step, failure.description()});
+    }
+}
+
+SaveOutcome save(const ReportList& list, Destination& destination, const Layout& layout,
+                 const SaveHooks& hooks) {
+    SaveOutcome outcome;
+    ResultsText text(layout.encoding(), destination);
+    // Memory that runs out, or a list that cannot be read, is one failure
+    // of the write: nothing more goes out and the old file is kept.
+    try {
+        writeTable(list, layout, text, hooks);
+    } catch (const std::bad_alloc&) {
+        destination.abandon(QStringLiteral("Out of memory"));
+    } catch (const Failure& failure) {
+        destination.abandon(failure.description());
+    }
+    attempt(outcome, SaveStep::Open, [&] { destination.open(); });
+    attempt(outcome, SaveStep::Write, [&] {
+        text.finish();
+        destination.finishWriting();
+    });
+    attempt(outcome, SaveStep::Close, [&] { destination.close(); });
+    return outcome;
+}
+
+// A list that cannot be read for its layout is written not at all.
+template <class Write>
+SaveOutcome withLayout(const ReportList& list, const SaveHooks& hooks, Write&& write) {
+    std::optional<Layout> layout;
+    try {
+        layout = layoutOf(list, hooks);
+    } catch (const std::bad_alloc&) {
+        return {{{SaveStep::Write, QStringLiteral("Out of memory")}}};
+    } catch (const Failure& failure) {
+        return {{{SaveStep::Write, failure.description()}}};
+    }
+    return write(*layout);
 }
 
 } // namespace
 
-void SaveListviewProperlySpaced(const ReportList& list, const QString& path) {
-    DiskCalls disk;
-    SaveListviewProperlySpaced(list, path, disk);
-}
-
-void SaveListviewProperlySpaced(const ReportList& list, const QString& path, DiskCalls& disk) {
-    GuardedProcedure proc(QStringLiteral("Quarrier.Main.SaveListviewProperlySpaced"));
-
-    // The widths, and whether any text needs Unicode, over every cell.
-    QList<qsizetype> widths;
-    bool needsUnicode = false;
-    proc.step(100, [&] { widths.clear(); });
-    const long long columns = proc.loopCount(102, [&] { return list.columnCount(); });
-    for (int i = 1; i <= columns; ++i) {
-        qsizetype width = 0;
-        proc.step(104, [&] { width = 0; });
-        qsizetype headerLength = 0;
-        if (proc.test(106, [&] {
-                const QString header = list.columnHeader(i);
-                needsUnicode = needsUnicode || Windows1252::needsUnicode(header);
-                return (headerLength = header.size()) > width;
-            }))
-            proc.step(108, [&] { width = headerLength; });
-        const long long rows = proc.loopCount(110, [&] { return list.itemCount(); });
-        const ColumnLines& lines = linesOf(i);
-        for (int r = 1; r <= rows; ++r) {
-            proc.step(112, yieldPoint);
-            qsizetype length = 0;
-            if (proc.test(lines.lengthTest, [&] {
-                    needsUnicode = needsUnicode || list.cellNeedsUnicode(r, i);
-                    return (length = list.cellLength(r, i)) > width;
-                }))
-                proc.step(lines.widen, [&] { width = length; });
-        }
-        proc.step(126, [&] { widths.append(width); });
-    }
-
-    // A list that grew columns while it was read has no width for them.
-    const auto widthOf = [&](int column) {
-        if (column < 1 || column > widths.size())
-            throwFailure(FailureText::IndexOutOfBounds);
-        return widths.at(column - 1);
-    };
-    const ResultsText::Encoding encoding =
-        needsUnicode ? ResultsText::Encoding::Utf16LE : ResultsText::Encoding::Windows1252;
-    ResultsFile file(path, disk, fileSizeOf(list, widths, encoding));
-    ResultsText text(encoding, file);
-    // Memory that runs out is one failure, reported at the write: the cells
-    // after it are left out and the old file is kept.
-    bool outOfMemory = false;
-    const auto appendCell = [&](auto&& appendText, qsizetype length, qsizetype width) {
-        if (outOfMemory)
-            return;
-        try {
-            endCell(text, appendText(), length, width);
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-            file.abandon(QStringLiteral("Out of memory"));
-        }
-    };
-
-    const long long headerColumns = proc.loopCount(134, [&] { return list.columnCount(); });
-    for (int j = 1; j <= headerColumns; ++j) {
-        proc.step(136, yieldPoint);
-        proc.step(138, [&] {
-            const QString header = list.columnHeader(j);
-            appendCell([&] { return text.append(header); }, header.size(), widthOf(j));
-        });
-    }
-    proc.step(146, [&] { text.appendLineEnd(); });
-
-    const long long rows = proc.loopCount(148, [&] { return list.itemCount(); });
-    for (int r = 1; r <= rows; ++r) {
-        proc.step(150, yieldPoint);
-        if (!proc.test(152, [&] { return list.itemChecked(r); }))
-            continue;
-        const long long cells = proc.loopCount(154, [&] { return list.columnCount(); });
-        for (int j = 1; j <= cells; ++j) {
-            proc.step(156, yieldPoint);
-            proc.step(linesOf(j).cell, [&] {
-                appendCell([&] { return list.appendCellTo(r, j, text); }, list.cellLength(r, j),
-                           widthOf(j));
-            });
-        }
-        proc.step(174, [&] { text.appendLineEnd(); });
-    }
-
-    proc.step(178, [&] { file.open(); });
-    proc.step(180, [&] {
-        text.finish();
-        file.finishWriting();
+SaveOutcome WriteResultsFile(const ReportList& list, const QString& path, const SaveHooks& hooks) {
+    return withLayout(list, hooks, [&](const Layout& layout) {
+        DiskCalls systemCalls;
+        FileDestination file(path, hooks.disk ? *hooks.disk : systemCalls,
+                             fileSizeOf(list, layout));
+        return save(list, file, layout, hooks);
     });
-    proc.step(182, [&] { file.close(); });
 }
 
-} // namespace textquarry::Main
+SaveOutcome WriteResultsText(const ReportList& list, QIODevice& device, const SaveHooks& hooks) {
+    return withLayout(list, hooks, [&](const Layout& layout) {
+        DeviceDestination destination(device);
+        return save(list, destination, layout, hooks);
+    });
+}
+
+} // namespace textquarry

@@ -2,10 +2,10 @@
 
 #include "Form1RunView.h"
 #include "Splash.h"
-#include "engine/ExtractionRun.h"
-#include "engine/GuardedProcedure.h"
+#include "run/ExtractionRun.h"
+#include "services/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 #include "services/ButtonCommand.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"

@@ -2,7 +2,7 @@
 // and moving rows inside it with the mouse to set the order of a run.
 #include "Form1.h"
 #include "engine/FolderWalk.h"
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 #include "services/ListView.h"
 #include "services/Platform.h"
 #include "services/PointerShape.h"
@@ -88,8 +88,9 @@ void Form1::ListView1_OLEDragDrop(const QStringList& paths) {
     for (const QString& path : paths) {
         try {
             if (isListedFolder(path)) {
-                for (const QString& file : AddFolder::TreeFiles(path, QStringLiteral("*.*")))
-                    ListView1->appendItem(file);
+                AddFolder::ForEachTreeFile(
+                    path, QStringLiteral("*.*"),
+                    [&](const QString& file) { ListView1->appendItem(file); }, {{}, yieldPoint});
             } else {
                 ListView1->appendItem(path);
             }

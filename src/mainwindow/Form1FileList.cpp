@@ -4,7 +4,7 @@
 #include "Form1.h"
 #include "engine/Failure.h"
 #include "engine/FolderWalk.h"
-#include "engine/GuardedProcedure.h"
+#include "services/GuardedProcedure.h"
 #include "services/BrowseForFolder.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
@@ -90,7 +90,7 @@ void Form1::PushButton1_Click() {
 
     QStringList folders;
     proc.step(112, [&] { folders = QStringList{AddFolder::WithFinalSeparator(chosen)}; });
-    proc.step(114, [&] { AddFolder::CollectSubfolders(folders, true); });
+    proc.step(114, [&] { AddFolder::CollectSubfolders(folders, true, {{}, yieldPoint}); });
     const long long folderCount = proc.loopCount(116, [&] { return folders.size(); });
     for (long long f = 0; f < folderCount; ++f) {
         QString folder;
@@ -101,7 +101,7 @@ void Form1::PushButton1_Click() {
         });
         const long long nameCount = proc.loopCount(122, [&] { return names.size(); });
         for (long long n = 0; n < nameCount; ++n) {
-            if (!proc.test(124, [&] { return !entryAt(names, n).startsWith(u'~'); }))
+            if (!proc.test(124, [&] { return AddFolder::TakesFileName(entryAt(names, n)); }))
                 continue;
             QString path;
             proc.step(126, [&] { path = AddFolder::JoinPath(folder, entryAt(names, n)); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ExtractionRun.h"
+#include "run/ExtractionRun.h"
 
 namespace textquarry {
 

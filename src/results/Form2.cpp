@@ -2,10 +2,10 @@
 
 #include "engine/DocumentReader.h"
 #include "engine/Failure.h"
-#include "engine/GuardedProcedure.h"
+#include "services/GuardedProcedure.h"
 #include "engine/ProductIdentity.h"
-#include "engine/ResultsFileWriter.h"
-#include "engine/YieldPoint.h"
+#include "services/SaveListview.h"
+#include "services/YieldPoint.h"
 #include "services/ButtonCommand.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"

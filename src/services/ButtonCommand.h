@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 
 #include <QAbstractButton>
 

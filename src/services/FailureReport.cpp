@@ -2,7 +2,7 @@
 
 #include "Platform.h"
 #include "engine/ProductIdentity.h"
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 
 #include <QtGlobal>
 #include <exception>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a library includes a header of a library above it. The libraries
-# from the bottom up: engine, services, then results and mainwindow side by
-# side; the command-line tool sits on the engine alone.
+# from the bottom up: engine, services, the window's run, then results and
+# mainwindow side by side; the command-line tool sits on the engine alone.
 set -euo pipefail
 src=$1
 status=0
@@ -9,13 +9,14 @@ allowed() {
     case $1 in
     engine) echo "engine" ;;
     services) echo "engine services" ;;
+    run) echo "engine services run" ;;
     results) echo "engine services results" ;;
-    mainwindow) echo "engine services mainwindow" ;;
+    mainwindow) echo "engine services run mainwindow" ;;
     cli) echo "engine cli" ;;
-    app) echo "engine services results mainwindow" ;;
+    app) echo "engine services run results mainwindow" ;;
     esac
 }
-for dir in engine services results mainwindow cli app; do
+for dir in engine services run results mainwindow cli app; do
     ok=$(allowed "$dir")
     while IFS=: read -r file _ include; do
         target=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$include")

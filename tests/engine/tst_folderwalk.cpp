@@ -1,5 +1,4 @@
 #include "engine/FolderWalk.h"
-#include "engine/YieldPoint.h"
 #include "support/TreeBuilder.h"
 
 #include <QProcess>
@@ -50,6 +49,15 @@ bool makeBelow(const QByteArray& folder, const QByteArray& name, bool asFolder) 
     return made;
 }
 #endif
+
+// Every file of a tree the walk hands over, in order.
+QStringList walkedFiles(const QString& folder, const QString& pattern,
+                        AddFolder::UnreadablePaths* unreadable = nullptr) {
+    QStringList paths;
+    AddFolder::ForEachTreeFile(
+        folder, pattern, [&](const QString& path) { paths.append(path); }, {unreadable});
+    return paths;
+}
 
 } // namespace
 
@@ -144,17 +152,15 @@ private Q_SLOTS:
 
     // The window keeps reacting while a tree is walked.
     void collectSubfolders_letsEventsRun() {
-        textquarry::setYieldEveryCall(true);
-        bool ranDuringWalk = false;
-        QTimer::singleShot(0, this, [&] { ranDuringWalk = true; });
+        int pauses = 0;
         QStringList folders{tree().native()};
-        AddFolder::CollectSubfolders(folders, true);
-        textquarry::setYieldEveryCall(false);
-        QVERIFY(ranDuringWalk);
+        AddFolder::CollectSubfolders(folders, true, {nullptr, [&] { ++pauses; }});
+        // At every folder listed and every subfolder met, at the least.
+        QVERIFY(pauses >= 2 * (folders.size() - 1));
     }
 
     // What a walk cannot list or read is named with its cause; what it gives
-    // stays as before. TreeFiles and the window's way (the walk, then each
+    // stays as before. The tree walk and the window's way (the walk, then each
     // folder's listing) give the same files and name the same paths.
     void unreadablePaths_data() {
         QTest::addColumn<QString>("probe");
@@ -234,7 +240,7 @@ private Q_SLOTS:
 
         AddFolder::UnreadablePaths unreadable;
         const QStringList treeFiles =
-            AddFolder::TreeFiles(tree().native(), u"*.txt"_s, &unreadable);
+            walkedFiles(tree().native(), u"*.txt"_s, &unreadable);
         QCOMPARE(treeFiles, tree().native(files));
         QCOMPARE(sortedPaths(unreadable), reported);
         for (const AddFolder::UnreadablePath& entry : unreadable.entries())
@@ -242,11 +248,11 @@ private Q_SLOTS:
 
         AddFolder::UnreadablePaths stepwise;
         QStringList folders{tree().native()};
-        AddFolder::CollectSubfolders(folders, true, &stepwise);
+        AddFolder::CollectSubfolders(folders, true, {&stepwise});
         QStringList stepwiseFiles;
         for (const QString& folder : std::as_const(folders)) {
-            for (const QString& name : AddFolder::ListFolderFiles(folder, u"*.txt"_s, &stepwise))
-                if (!name.startsWith(u'~'))
+            for (const QString& name : AddFolder::ListFolderFiles(folder, u"*.txt"_s, {&stepwise}))
+                if (AddFolder::TakesFileName(name))
                     stepwiseFiles.append(AddFolder::JoinPath(folder, name));
         }
         QCOMPARE(stepwiseFiles, treeFiles);
@@ -342,7 +348,7 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         QFETCH(QStringList, expected);
         const QString start = QDir::toNativeSeparators(m_dir.path() + folder);
-        QStringList paths = AddFolder::TreeFiles(start, pattern);
+        QStringList paths = walkedFiles(start, pattern);
         QCOMPARE(paths, tree().native(expected));
     }
 
@@ -356,7 +362,7 @@ private Q_SLOTS:
 
     void treeFiles_stopsWhenAsked() {
         QFETCH(int, stopAfter);
-        const QStringList all = AddFolder::TreeFiles(m_dir.path(), QStringLiteral("*.txt"));
+        const QStringList all = walkedFiles(m_dir.path(), QStringLiteral("*.txt"));
         std::stop_source stop;
         QStringList handed;
         AddFolder::ForEachTreeFile(
@@ -366,12 +372,12 @@ private Q_SLOTS:
                 if (handed.size() == stopAfter)
                     stop.request_stop();
             },
-            nullptr, stop.get_token());
+            {nullptr, {}, stop.get_token()});
         QCOMPARE(handed, all.first(stopAfter));
     }
 
     void treeFiles_noFolder() {
-        QVERIFY(AddFolder::TreeFiles(QString(), QStringLiteral("*")).isEmpty());
+        QVERIFY(walkedFiles(QString(), QStringLiteral("*")).isEmpty());
     }
 
     void withFinalSeparator_data() {

@@ -22,7 +22,6 @@
 #include "engine/ResultsFileWriter.h"
 #include "engine/RowTable.h"
 #include "engine/Windows1252.h"
-#include "support/RecordingReporter.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -237,10 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("results.txt"));
-    test::RecordingReporter reporter;
-    Main::SaveListviewProperlySpaced(list, path);
-    if (!reporter.reports.isEmpty())
-        fail(qPrintable(reporter.reports.first().description), 0);
+    const SaveOutcome outcome = WriteResultsFile(list, path);
+    if (!outcome.written())
+        fail(qPrintable(outcome.failures.first().cause), 0);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail("the file was not written", 0);

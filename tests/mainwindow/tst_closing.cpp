@@ -2,7 +2,7 @@
 // nothing more is done, no report is shown, and the old results file stays.
 // Escape stops a run the same way, but the run then ends as a finished one.
 #include "MainWindowTesting.h"
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "results/Form2.h"
 #include "results/ResultsWindowLink.h"

@@ -1,7 +1,7 @@
 #include "MainWindowTesting.h"
 #include "engine/Failure.h"
 #include "engine/RowTable.h"
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Form1RunView.h"
 #include "services/ListView.h"

@@ -1,5 +1,5 @@
 #include "ListViewTesting.h"
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 #include "services/PointerShape.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "engine/GuardedProcedure.h"
+#include "services/GuardedProcedure.h"
 #include "services/FailureReport.h"
 #include "services/ProgramFolder.h"
 #include "services/QtPlatform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GuardedProcedure.h"
+#include "services/GuardedProcedure.h"
 
 #include <QList>
 #include <QString>

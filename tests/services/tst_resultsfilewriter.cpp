@@ -1,4 +1,4 @@
-#include "engine/ResultsFileWriter.h"
+#include "services/SaveListview.h"
 #include "engine/RowTable.h"
 #include "support/DocumentBytes.h"
 #include "support/RecordingReporter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Extractors.h"
-#include "FileSearch.h"
+#include "engine/Extractors.h"
+#include "engine/FileSearch.h"
 
 #include <QString>
 

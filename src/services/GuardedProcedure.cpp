@@ -1,6 +1,6 @@
 #include "GuardedProcedure.h"
 
-#include "Failure.h"
+#include "engine/Failure.h"
 
 #include <QtDebug>
 #include <atomic>

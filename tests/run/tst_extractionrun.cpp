@@ -1,6 +1,6 @@
-#include "engine/ExtractionRun.h"
+#include "run/ExtractionRun.h"
 #include "engine/Failure.h"
-#include "engine/GuardedProcedure.h"
+#include "services/GuardedProcedure.h"
 #include "engine/ModeList.h"
 #include "support/FaultyFiles.h"
 #include "support/RecordingReporter.h"

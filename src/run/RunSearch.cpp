@@ -1,10 +1,10 @@
 #include "RunSearch.h"
 
-#include "Conversions.h"
+#include "engine/Conversions.h"
 #include "ExtractionRun.h"
-#include "Failure.h"
-#include "ModeList.h"
-#include "YieldPoint.h"
+#include "engine/Failure.h"
+#include "engine/ModeList.h"
+#include "services/YieldPoint.h"
 
 #include <vector>
 

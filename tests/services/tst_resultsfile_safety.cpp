@@ -3,7 +3,7 @@
 // cause, a folder that takes no new file still gets the file written (but not
 // over the old one when the disk is full), a loop of links is reported and
 // left alone, and memory that runs out is one failure.
-#include "engine/ResultsFileWriter.h"
+#include "services/SaveListview.h"
 #include "engine/RowTable.h"
 #include "support/RecordingReporter.h"
 

@@ -1,11 +1,11 @@
 #include "ExtractionRun.h"
 
-#include "Conversions.h"
-#include "Failure.h"
-#include "GuardedProcedure.h"
-#include "ModeList.h"
+#include "engine/Conversions.h"
+#include "engine/Failure.h"
+#include "services/GuardedProcedure.h"
+#include "engine/ModeList.h"
 #include "RunSearch.h"
-#include "YieldPoint.h"
+#include "services/YieldPoint.h"
 
 #include <array>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParallelSearch.h"
+#include "engine/ParallelSearch.h"
 
 #include <QString>
 #include <deque>

@@ -4,7 +4,7 @@
 // failure is reported once with its cause. A file that is replaced keeps its
 // owner, group, mode and extended attributes.
 #include "engine/DiskCalls.h"
-#include "engine/ResultsFileWriter.h"
+#include "services/SaveListview.h"
 #include "engine/RowTable.h"
 #include "support/RecordingReporter.h"
 
@@ -178,7 +178,7 @@ void ResultsFileFaultsTest::cancelsOnAFailingDisk() {
     disk.freeBytes = freeBytes;
 
     RecordingReporter reporter;
-    Main::SaveListviewProperlySpaced(list, path, disk);
+    Main::SaveListviewProperlySpaced(list, path, &disk);
 
     QCOMPARE(reporter.lines(), reportedLines);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -1,5 +1,5 @@
 #include "engine/Failure.h"
-#include "engine/GuardedProcedure.h"
+#include "services/GuardedProcedure.h"
 #include "support/RecordingReporter.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "engine/YieldPoint.h"
+#include "services/YieldPoint.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

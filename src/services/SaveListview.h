@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/ReportList.h"
+
+#include <QString>
+
+namespace textquarry {
+class DiskCalls;
+}
+
+namespace textquarry::Main {
+
+// Saves the list as the results file (see WriteResultsFile), letting the
+// window's events run at every row and cell. A procedure of its own,
+// "Quarrier.Main.SaveListviewProperlySpaced": a file that cannot be opened
+// is reported at line 178, a write that fails (memory that runs out
+// included) at 180, a file that cannot be completed (its sync) at 182; then
+// it returns normally. The disk is reached through the given calls, or the
+// system's.
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path,
+                                DiskCalls* disk = nullptr);
+
+} // namespace textquarry::Main
