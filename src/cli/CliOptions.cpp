@@ -4,7 +4,7 @@
 #include "ContextModes.h"
 #include "engine/Conversions.h"
 #include "engine/Failure.h"
-#include "engine/ModeList.h"
+#include "engine/SearchRequest.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -101,7 +101,7 @@ std::optional<QString> readContext(const QCommandLineParser& parser,
             .arg(lines[1])
             .arg(ContextModeListing());
     options.modeIndex = *chosen;
-    if (*chosen == ExtractState::VariableModeIndex) {
+    if (*chosen == IndexOf(ExtractionMode::LineAndXAboveYBelow)) {
         options.linesAbove = lines[0];
         options.linesBelow = lines[1];
     }
@@ -327,11 +327,14 @@ bool UsesColour(ColourWhen when, bool terminal, const QByteArray& noColour,
     return terminal && noColour.isEmpty() && terminalType != "dumb";
 }
 
-ExtractState::ExtractionWindow WindowOf(const CliOptions& options) {
-    const QString& caption = ExtractState::ModeCaptions().at(options.modeIndex);
-    if (const auto window = ExtractState::FixedWindowForCaption(caption))
-        return *window;
-    return ExtractState::WindowAboveBelow(options.linesAbove, options.linesBelow);
+SearchRequest RequestOf(const CliOptions& options) {
+    SearchRequest request{options.word, options.matchCase,
+                          ModeAt(options.modeIndex).value_or(ExtractionMode::EntireLine)};
+    if (request.mode == ExtractionMode::LineAndXAboveYBelow) {
+        request.linesAbove = options.linesAbove;
+        request.linesBelow = options.linesBelow;
+    }
+    return request;
 }
 
 QString FolderPattern(const CliOptions& options) {

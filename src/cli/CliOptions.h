@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Extractors.h"
+#include "engine/SearchRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,9 +63,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 bool UsesColour(ColourWhen when, bool terminal, const QByteArray& noColour,
                 const QByteArray& terminalType);
 
-// The window of the chosen mode: the fixed window of its caption, or the
-// variable mode's window from x and y.
-ExtractState::ExtractionWindow WindowOf(const CliOptions& options);
+// What the options ask the search for: the word, Match Case, the mode, and x
+// and y for the variable mode.
+SearchRequest RequestOf(const CliOptions& options);
 
 // The file pattern a folder is listed with: "*.EXT" for --ext, else every file.
 QString FolderPattern(const CliOptions& options);

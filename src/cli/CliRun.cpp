@@ -40,10 +40,7 @@ using FileSource = std::function<bool(const std::function<void(const QString&)>&
 // What the files are searched for; binary files are told apart only where
 // they are printed otherwise.
 SearchOptions SearchFor(const CliOptions& options, bool printsText, bool findsBinary) {
-    SearchOptions search;
-    search.word = options.word;
-    search.matchCase = options.matchCase;
-    search.window = WindowOf(options);
+    SearchOptions search = SearchOptionsFor(RequestOf(options));
     // Rows to be printed as they are become text on the searching threads;
     // rows labelled with their lines need them counted.
     if (printsText)

@@ -1,14 +1,19 @@
 #include "ContextModes.h"
 
-#include "engine/ModeList.h"
+#include "engine/SearchRequest.h"
 
 namespace textquarry::cli {
 
 namespace {
 
+constexpr int VariableModeIndex = int(ExtractionMode::LineAndXAboveYBelow);
+
 // The window a mode takes; the variable mode has none of its own.
 std::optional<ExtractState::ExtractionWindow> FixedWindowOf(int modeIndex) {
-    return ExtractState::FixedWindowForCaption(ExtractState::ModeCaptions().at(modeIndex));
+    const std::optional<ExtractionMode> mode = ModeAt(modeIndex);
+    if (!mode || *mode == ExtractionMode::LineAndXAboveYBelow)
+        return std::nullopt;
+    return WindowOf(*mode, 0, 0);
 }
 
 ExtractState::ExtractionWindow WindowFor(qint32 above, qint32 below) {
@@ -19,21 +24,21 @@ ExtractState::ExtractionWindow WindowFor(qint32 above, qint32 below) {
 
 std::optional<int> ModeForContext(qint32 above, qint32 below, std::optional<int> givenMode) {
     const ExtractState::ExtractionWindow wanted = WindowFor(above, below);
-    const qsizetype modes = ExtractState::ModeCaptions().size();
+    const qsizetype modes = ModeCount;
     if (givenMode) {
-        if (*givenMode == ExtractState::VariableModeIndex || FixedWindowOf(*givenMode) == wanted)
+        if (*givenMode == VariableModeIndex || FixedWindowOf(*givenMode) == wanted)
             return givenMode;
         return std::nullopt;
     }
     for (int index = 0; index < modes; ++index) {
-        if (index != ExtractState::VariableModeIndex && FixedWindowOf(index) == wanted)
+        if (index != VariableModeIndex && FixedWindowOf(index) == wanted)
             return index;
     }
-    return ExtractState::VariableModeIndex;
+    return VariableModeIndex;
 }
 
 QString ContextFlagsFor(int modeIndex) {
-    if (modeIndex == ExtractState::VariableModeIndex)
+    if (modeIndex == VariableModeIndex)
         return QStringLiteral("-B X -A Y");
     const std::optional<ExtractState::ExtractionWindow> window = FixedWindowOf(modeIndex);
     if (!window || window->first > 0 || window->last < 0)

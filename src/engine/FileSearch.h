@@ -4,6 +4,7 @@
 #include "Extractors.h"
 #include "InputFile.h"
 #include "ScanStorage.h"
+#include "SearchRequest.h"
 
 #include <QString>
 #include <memory>
@@ -31,6 +32,15 @@ struct SearchOptions {
 
     friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
+
+// What a request asks of the search of a file.
+inline SearchOptions SearchOptionsFor(const SearchRequest& request) {
+    SearchOptions options;
+    options.word = request.word;
+    options.matchCase = request.matchCase;
+    options.window = request.window();
+    return options;
+}
 
 // How a file is read, found out by opening it: not there, held whole in
 // memory (an empty file reads as the text "empty file"; a pipe cannot be read

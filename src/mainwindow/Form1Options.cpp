@@ -1,7 +1,7 @@
 // The extraction options: every change is written to the store at once.
 #include "Form1.h"
 #include "engine/Conversions.h"
-#include "engine/ModeList.h"
+#include "engine/SearchRequest.h"
 #include "services/SettingsStore.h"
 
 #include <QCheckBox>
@@ -45,7 +45,7 @@ void Form1::Combo3_LostFocus() {
 // the two counts.
 void Form1::applyCountFramesRule() {
     const QString& variableCaption =
-        ExtractState::ModeCaptions().at(ExtractState::VariableModeIndex);
+        ExtractState::ModeCaptions().at(IndexOf(ExtractionMode::LineAndXAboveYBelow));
     const bool showCounts = Combo1->currentText().contains(variableCaption);
     Frame3->setVisible(showCounts);
     Frame4->setVisible(showCounts);

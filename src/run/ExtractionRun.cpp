@@ -1,10 +1,10 @@
 #include "ExtractionRun.h"
 
+#include "RunSearch.h"
 #include "engine/Conversions.h"
 #include "engine/Failure.h"
+#include "engine/SearchRequest.h"
 #include "services/GuardedProcedure.h"
-#include "engine/ModeList.h"
-#include "RunSearch.h"
 #include "services/YieldPoint.h"
 
 #include <array>
@@ -14,28 +14,26 @@
 namespace textquarry {
 namespace {
 
-using ExtractState::ExtractionWindow;
-
-// The captions in the order the run tests them, with the line numbers of the
-// test and of the call. The order differs from the mode list's.
+// The modes in the order the run tests their captions, with the line numbers
+// of the test and of the call. The order differs from the mode list's.
 struct ModeTest {
-    int modeIndex; // index in ExtractState::ModeCaptions()
+    ExtractionMode mode;
     int testLine;
     int callLine;
 };
-constexpr std::array<ModeTest, 12> RunModeOrder{{
-    {1, 128, 130},  // entire line
-    {2, 132, 134},  // 1 line above
-    {3, 136, 138},  // 2 lines above
-    {4, 140, 142},  // 3 lines above
-    {8, 144, 146},  // 3 lines above and 1 line below
-    {9, 148, 150},  // 1 line above and 1 line below
-    {5, 152, 154},  // 1 line below
-    {6, 156, 158},  // 2 lines below
-    {7, 160, 162},  // 3 lines below
-    {0, 164, 166},  // x line(s) above and y line(s) below
-    {10, 166, 166}, // 1st line below
-    {11, 166, 166}, // 2nd line below
+constexpr std::array<ModeTest, ModeCount> RunModeOrder{{
+    {ExtractionMode::EntireLine, 128, 130},
+    {ExtractionMode::LineAnd1Above, 132, 134},
+    {ExtractionMode::LineAnd2Above, 136, 138},
+    {ExtractionMode::LineAnd3Above, 140, 142},
+    {ExtractionMode::LineAnd3Above1Below, 144, 146},
+    {ExtractionMode::LineAnd1Above1Below, 148, 150},
+    {ExtractionMode::LineAnd1Below, 152, 154},
+    {ExtractionMode::LineAnd2Below, 156, 158},
+    {ExtractionMode::LineAnd3Below, 160, 162},
+    {ExtractionMode::LineAndXAboveYBelow, 164, 166},
+    {ExtractionMode::FirstLineBelow, 166, 166},
+    {ExtractionMode::SecondLineBelow, 166, 166},
 }};
 
 // Ends the run here when the user asked to stop it.
@@ -100,29 +98,22 @@ double progressPercent(int file, int count) {
     return double(file) / double(count) * 100.0;
 }
 
-// Runs the extractor the caption names on the file reached last.
+// Runs the extractor the caption names on the file reached last: the
+// request is made of the options as they stand now.
 void extractFile(GuardedProcedure& proc, RunView& view, RunSearch& search, bool matchCase) {
     GuardedRowSink sink(proc, view);
     const QStringList& captions = ExtractState::ModeCaptions();
     for (const ModeTest& mode : RunModeOrder) {
-        const QString& caption = captions.at(mode.modeIndex);
+        const QString& caption = captions.at(IndexOf(mode.mode));
         if (!proc.test(mode.testLine, [&] { return view.modeCaption() == caption; }))
             continue;
         proc.step(mode.callLine, [&] {
-            ExtractionWindow window;
-            if (mode.modeIndex == ExtractState::VariableModeIndex) {
-                const qint32 above = ToLong(view.linesAboveText());
-                const qint32 below = ToLong(view.linesBelowText());
-                window = ExtractState::WindowAboveBelow(above, below);
-            } else {
-                window = *ExtractState::FixedWindowForCaption(caption);
+            SearchRequest request{view.searchWord(), matchCase, mode.mode};
+            if (mode.mode == ExtractionMode::LineAndXAboveYBelow) {
+                request.linesAbove = ToLong(view.linesAboveText());
+                request.linesBelow = ToLong(view.linesBelowText());
             }
-            SearchOptions options;
-            options.word = view.searchWord();
-            options.matchCase = matchCase;
-            options.window = window;
-            options.countLines = true;
-            search.deliver(options, sink);
+            search.deliver(request, sink);
         });
         return;
     }

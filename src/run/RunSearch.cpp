@@ -1,9 +1,9 @@
 #include "RunSearch.h"
 
-#include "engine/Conversions.h"
 #include "ExtractionRun.h"
+#include "engine/Conversions.h"
 #include "engine/Failure.h"
-#include "engine/ModeList.h"
+#include "engine/SearchRequest.h"
 #include "services/YieldPoint.h"
 
 #include <vector>
@@ -55,25 +55,32 @@ RunSearch::RunSearch(RunView& view, const SearchBuffers& settings, int workers)
 
 RunSearch::~RunSearch() = default;
 
-std::optional<SearchOptions> RunSearch::currentOptions(const RunView& view) {
+std::optional<SearchRequest> RunSearch::currentRequest(const RunView& view) {
     try {
-        SearchOptions options;
-        options.word = view.searchWord();
-        options.matchCase = view.matchCase();
-        options.countLines = true;
-        const QString caption = view.modeCaption();
-        if (const auto window = ExtractState::FixedWindowForCaption(caption))
-            options.window = *window;
-        else if (ExtractState::IsVariableModeCaption(caption))
-            options.window = ExtractState::WindowAboveBelow(ToLong(view.linesAboveText()),
-                                                            ToLong(view.linesBelowText()));
-        else
+        const std::optional<ExtractionMode> mode = ExtractState::ModeForCaption(view.modeCaption());
+        if (!mode)
             return std::nullopt;
-        return options;
+        SearchRequest request{view.searchWord(), view.matchCase(), *mode};
+        if (*mode == ExtractionMode::LineAndXAboveYBelow) {
+            request.linesAbove = ToLong(view.linesAboveText());
+            request.linesBelow = ToLong(view.linesBelowText());
+        }
+        return request;
     } catch (const Failure&) {
         return std::nullopt;
     }
 }
+
+namespace {
+
+// What the run's rows are searched with: the request, lines counted.
+SearchOptions runOptions(const SearchRequest& request) {
+    SearchOptions options = SearchOptionsFor(request);
+    options.countLines = true;
+    return options;
+}
+
+} // namespace
 
 void RunSearch::queue(int position, const QString& path, const SearchOptions& options) {
     m_search.add(path, options);
@@ -129,12 +136,13 @@ void RunSearch::reach(int position, const QString& path) {
 
     // Without options that can be read, the file is only opened, so that a
     // file that cannot be read is still found out here.
-    const std::optional<SearchOptions> options = currentOptions(m_view);
+    const std::optional<SearchRequest> request = currentRequest(m_view);
     SearchOptions searchWith;
-    if (options)
-        searchWith = *options;
+    if (request)
+        searchWith = runOptions(*request);
     else
         searchWith.openOnly = true;
+
     const Queued file{position, path, searchWith};
     if (m_queued.empty() || m_queued.front().position != position ||
         m_queued.front().path != path || m_queued.front().options != searchWith) {
@@ -142,8 +150,8 @@ void RunSearch::reach(int position, const QString& path) {
     } else {
         m_reached = m_queued.front();
         m_queued.pop_front();
-        if (options)
-            queueAhead(position, *options);
+        if (request)
+            queueAhead(position, searchWith);
     }
     collect();
     if (!m_collected->file().identity.sameAs(reached)) {
@@ -154,9 +162,10 @@ void RunSearch::reach(int position, const QString& path) {
     throwIfFailed();
 }
 
-void RunSearch::deliver(const SearchOptions& options, ExtractState::RowSink& sink) {
+void RunSearch::deliver(const SearchRequest& request, ExtractState::RowSink& sink) {
     if (!m_reached)
         return;
+    const SearchOptions options = runOptions(request);
     if (m_reached->options != options) {
         // Searched ahead with options that have changed since: search again.
         searchAgain({m_reached->position, m_reached->path, options});

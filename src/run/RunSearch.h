@@ -31,14 +31,14 @@ public:
     // failed; it then gives no rows.
     void reach(int position, const QString& path);
 
-    // Hands the rows of the file reached last, searched with these options,
-    // to the sink, searching it again first when it was searched with others.
+    // Hands the rows of the file reached last, searched for this request, to
+    // the sink, searching it again first when it was searched for another.
     // Throws Failure when it could not be read this time.
-    void deliver(const SearchOptions& options, ExtractState::RowSink& sink);
+    void deliver(const SearchRequest& request, ExtractState::RowSink& sink);
 
-    // The options as the view holds them now, for the files searched ahead;
+    // The request the view's options make now, for the files searched ahead;
     // none when they cannot be read (a count that is not a number).
-    static std::optional<SearchOptions> currentOptions(const RunView& view);
+    static std::optional<SearchRequest> currentRequest(const RunView& view);
 
 private:
     struct Queued {

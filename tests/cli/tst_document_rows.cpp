@@ -1,6 +1,6 @@
 #include "cli/Utf8RowWriter.h"
 #include "engine/Extractors.h"
-#include "engine/ModeList.h"
+#include "support/ModeWindows.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
 #include "engine/Extractors.h"
-#include "engine/ModeList.h"
+#include "support/ModeWindows.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"
 

@@ -5,7 +5,7 @@
 // above a match that left the buffer), with the line number of every row.
 #include "engine/Failure.h"
 #include "engine/FileSearch.h"
-#include "engine/ModeList.h"
+#include "engine/SearchRequest.h"
 #include "support/DocumentBytes.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"

@@ -1,6 +1,6 @@
 #include "engine/Extractors.h"
-#include "engine/ModeList.h"
 #include "engine/Windows1252.h"
+#include "support/ModeWindows.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"
 

@@ -9,7 +9,7 @@
 //   options, so nothing depends on how they were spelt.
 
 #include "cli/CliOptions.h"
-#include "engine/ModeList.h"
+#include "engine/SearchRequest.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -76,7 +76,7 @@ void checkAccepted(const CliOptions& options, const QStringList& arguments) {
         fail("accepted without a path", arguments);
     if (options.modeIndex < 0 || options.modeIndex >= ExtractState::ModeCaptions().size())
         fail("accepted a mode outside the mode list", arguments);
-    const ExtractState::ExtractionWindow window = WindowOf(options);
+    const ExtractState::ExtractionWindow window = RequestOf(options).window();
     if (window.first > window.last)
         fail("the window's first line is after its last", arguments);
     if (!FolderPattern(options).startsWith(QStringLiteral("*.")))

@@ -7,7 +7,7 @@
 
 #include "engine/DocumentReader.h"
 #include "engine/Extractors.h"
-#include "engine/ModeList.h"
+#include "support/ModeWindows.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"
 

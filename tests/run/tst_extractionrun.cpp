@@ -1,7 +1,7 @@
-#include "run/ExtractionRun.h"
 #include "engine/Failure.h"
+#include "engine/SearchRequest.h"
+#include "run/ExtractionRun.h"
 #include "services/GuardedProcedure.h"
-#include "engine/ModeList.h"
 #include "support/FaultyFiles.h"
 #include "support/RecordingReporter.h"
 
