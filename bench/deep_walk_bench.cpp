@@ -10,7 +10,7 @@
 // folder handles. The tree is made through folder handles too, and removed
 // with rm, which also reaches below that limit.
 
-#include "engine/FolderWalk.h"
+#include "engine/walk/FolderWalk.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,9 +80,8 @@ int main(int argc, char* argv[]) {
         clock.start();
         AddFolder::UnreadablePaths unreadable;
         QStringList files;
-        AddFolder::ForEachTreeFile(
-            tree.path(), QStringLiteral("*"), [&](const QString& path) { files.append(path); },
-            {&unreadable});
+        AddFolder::ForEachTreeFile(tree.path(), QStringLiteral("*"),
+                                   [&](const QString& path) { files.append(path); }, {&unreadable});
         const qint64 walkMs = clock.elapsed();
         const qint64 findMs = timeFind(tree.path());
         std::printf("%d levels: walk %lld ms (%lld files, %lld unreadable), find %lld ms "

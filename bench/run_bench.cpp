@@ -6,13 +6,13 @@
 //     run_bench FILE|FOLDER [--word W] [--mode N] [--match-case] [--no-save] [--again]
 //     run_bench --save-rows 2000000
 
-#include "engine/BulkMemory.h"
-#include "engine/FolderWalk.h"
-#include "services/SaveListview.h"
+#include "engine/system/BulkMemory.h"
+#include "engine/walk/FolderWalk.h"
 #include "mainwindow/Form1.h"
 #include "results/Form2.h"
 #include "results/ResultsWindowLink.h"
 #include "services/ListView.h"
+#include "services/SaveListview.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // The program: the main window, linked to the results window it fills.
 
-#include "engine/BulkMemory.h"
-#include "services/GuardedProcedure.h"
-#include "engine/ProductIdentity.h"
-#include "services/YieldPoint.h"
+#include "engine/system/BulkMemory.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/ProgramIcon.h"
 #include "results/ResultsWindowLink.h"
 #include "services/FailureReport.h"
+#include "services/GuardedProcedure.h"
+#include "services/ProductIdentity.h"
+#include "services/YieldPoint.h"
 
 #include <QApplication>
 

@@ -2,9 +2,9 @@
 
 #include "ArgumentScan.h"
 #include "ContextModes.h"
-#include "engine/Conversions.h"
-#include "engine/Failure.h"
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
+#include "engine/system/Failure.h"
+#include "engine/text/Conversions.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

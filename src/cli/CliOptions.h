@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
 
 #include <QString>
 #include <QStringList>

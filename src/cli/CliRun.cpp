@@ -8,9 +8,9 @@
 #include "ToolFileResults.h"
 #include "Utf8RowWriter.h"
 #include "WordMarks.h"
-#include "engine/ParallelSearch.h"
-#include "engine/ResultsFileWriter.h"
-#include "engine/RowTable.h"
+#include "engine/rows/RowTable.h"
+#include "engine/save/ResultsFileWriter.h"
+#include "engine/search/ParallelSearch.h"
 
 #include <QDir>
 #include <atomic>

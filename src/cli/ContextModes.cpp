@@ -1,6 +1,6 @@
 #include "ContextModes.h"
 
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
 
 namespace textquarry::cli {
 

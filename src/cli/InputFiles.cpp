@@ -3,8 +3,8 @@
 #include "CliOptions.h"
 #include "PathMessages.h"
 #include "StandardInput.h"
-#include "engine/Failure.h"
-#include "engine/FolderWalk.h"
+#include "engine/system/Failure.h"
+#include "engine/walk/FolderWalk.h"
 
 #include <QFileInfo>
 

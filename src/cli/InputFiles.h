@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FolderWalk.h"
+#include "engine/walk/FolderWalk.h"
 
 #include <QString>
 #include <functional>

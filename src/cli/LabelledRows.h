@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WordMarks.h"
-#include "engine/Utf8Rows.h"
+#include "engine/rows/Utf8Rows.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "StandardInput.h"
 
-#include "engine/Failure.h"
+#include "engine/system/Failure.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InputFile.h"
+#include "engine/system/InputFile.h"
 
 #include <QString>
 #include <memory>

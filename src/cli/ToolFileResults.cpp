@@ -1,8 +1,8 @@
 #include "ToolFileResults.h"
 
 #include "PathMessages.h"
-#include "engine/RowTable.h"
-#include "engine/Utf8Rows.h"
+#include "engine/rows/RowTable.h"
+#include "engine/rows/Utf8Rows.h"
 
 #include <QFile>
 #include <cerrno>

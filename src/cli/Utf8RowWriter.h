@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Utf8Rows.h"
+#include "engine/rows/Utf8Rows.h"
 
 #include <stdexcept>
 

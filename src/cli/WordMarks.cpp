@@ -1,6 +1,6 @@
 #include "WordMarks.h"
 
-#include "engine/Utf8Rows.h"
+#include "engine/rows/Utf8Rows.h"
 
 #include <QChar>
 

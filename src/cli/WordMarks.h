@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WordFinder.h"
+#include "engine/text/WordFinder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

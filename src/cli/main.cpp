@@ -1,7 +1,7 @@
 // textquarry-cli: the extraction engine for scripts and large batches.
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
-#include "engine/BulkMemory.h"
+#include "engine/system/BulkMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,17 +1,15 @@
 #include "Form1.h"
 
-#include "Form1RunView.h"
 #include "Splash.h"
-#include "run/ExtractionRun.h"
-#include "services/GuardedProcedure.h"
-#include "engine/ProductIdentity.h"
-#include "services/YieldPoint.h"
 #include "services/ButtonCommand.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
+#include "services/GuardedProcedure.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
+#include "services/ProductIdentity.h"
 #include "services/WindowPointer.h"
+#include "services/YieldPoint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -219,19 +217,6 @@ void Form1::PushButton4_Click() {
                 .arg(ProductIdentity::SupportAddress),
             MessageButtons::Ok, MessageIcon::None, QString());
     });
-}
-
-void Form1::PushButton3_Click() {
-    // A stop asked for before this run started is not for it.
-    if (m_runsGoing == 0)
-        m_stopRunRequested = false;
-    ++m_runsGoing;
-    const auto ended = qScopeGuard([this] {
-        if (--m_runsGoing == 0)
-            m_stopRunRequested = false;
-    });
-    Form1RunView view(*this);
-    RunExtraction(view);
 }
 
 void Form1::StopRun() {

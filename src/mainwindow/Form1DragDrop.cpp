@@ -1,13 +1,13 @@
 // The file list as a drop target for files and folders from the file manager,
 // and moving rows inside it with the mouse to set the order of a run.
 #include "Form1.h"
-#include "engine/FolderWalk.h"
-#include "services/YieldPoint.h"
+#include "engine/walk/FolderWalk.h"
 #include "services/ListView.h"
 #include "services/Platform.h"
 #include "services/PointerShape.h"
 #include "services/ProgramFolder.h"
 #include "services/WindowPointer.h"
+#include "services/YieldPoint.h"
 
 #include <QDir>
 #include <QDropEvent>

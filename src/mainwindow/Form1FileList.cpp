@@ -2,10 +2,10 @@
 // clearing it, and removing one row. The numbers passed to proc.step are the
 // procedures' line numbers, which a failure report quotes.
 #include "Form1.h"
-#include "engine/Failure.h"
-#include "engine/FolderWalk.h"
-#include "services/GuardedProcedure.h"
+#include "engine/system/Failure.h"
+#include "engine/walk/FolderWalk.h"
 #include "services/BrowseForFolder.h"
+#include "services/GuardedProcedure.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
 #include "services/ProgramFolder.h"

@@ -1,7 +1,7 @@
 // The extraction options: every change is written to the store at once.
 #include "Form1.h"
-#include "engine/Conversions.h"
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
+#include "engine/text/Conversions.h"
 #include "services/SettingsStore.h"
 
 #include <QCheckBox>

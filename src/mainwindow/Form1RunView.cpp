@@ -1,7 +1,8 @@
 #include "Form1RunView.h"
 
 #include "Form1.h"
-#include "engine/Failure.h"
+#include "engine/system/Failure.h"
+#include "run/ExtractionRun.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
 #include "services/WindowLinks.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace textquarry {
@@ -86,6 +88,20 @@ void Form1RunView::hideMainWindow() {
 void Form1RunView::showNoFilesMessage() {
     Platform::current().messageBox(QStringLiteral("No files added."), MessageButtons::Ok,
                                    MessageIcon::None, QString());
+}
+
+// Start Extracting runs over the main window's list and options.
+void Form1::PushButton3_Click() {
+    // A stop asked for before this run started is not for it.
+    if (m_runsGoing == 0)
+        m_stopRunRequested = false;
+    ++m_runsGoing;
+    const auto ended = qScopeGuard([this] {
+        if (--m_runsGoing == 0)
+            m_stopRunRequested = false;
+    });
+    Form1RunView view(*this);
+    RunExtraction(view);
 }
 
 } // namespace textquarry

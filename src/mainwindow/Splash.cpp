@@ -1,10 +1,10 @@
 #include "Splash.h"
 
-#include "engine/DocumentReader.h"
-#include "engine/ProductIdentity.h"
+#include "engine/text/DocumentReader.h"
 #include "services/FailureReport.h"
 #include "services/MainHelpers.h"
 #include "services/Platform.h"
+#include "services/ProductIdentity.h"
 #include "services/ProgramFolder.h"
 #include "services/SettingsStore.h"
 

@@ -1,21 +1,21 @@
 #include "Form2.h"
 
-#include "engine/DocumentReader.h"
-#include "engine/Failure.h"
-#include "services/GuardedProcedure.h"
-#include "engine/ProductIdentity.h"
-#include "services/SaveListview.h"
-#include "services/YieldPoint.h"
+#include "engine/system/Failure.h"
+#include "engine/text/DocumentReader.h"
 #include "services/ButtonCommand.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
+#include "services/GuardedProcedure.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
 #include "services/Platform.h"
 #include "services/PointerShape.h"
+#include "services/ProductIdentity.h"
 #include "services/ProgramFolder.h"
+#include "services/SaveListview.h"
 #include "services/SettingsStore.h"
 #include "services/WindowPointer.h"
+#include "services/YieldPoint.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "ExtractionRun.h"
 
 #include "RunSearch.h"
-#include "engine/Conversions.h"
-#include "engine/Failure.h"
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
+#include "engine/system/Failure.h"
+#include "engine/text/Conversions.h"
 #include "services/GuardedProcedure.h"
 #include "services/YieldPoint.h"
 

@@ -1,9 +1,9 @@
 #include "RunSearch.h"
 
-#include "ExtractionRun.h"
-#include "engine/Conversions.h"
-#include "engine/Failure.h"
-#include "engine/SearchRequest.h"
+#include "RunView.h"
+#include "engine/search/SearchRequest.h"
+#include "engine/system/Failure.h"
+#include "engine/text/Conversions.h"
 #include "services/YieldPoint.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParallelSearch.h"
+#include "engine/search/ParallelSearch.h"
 
 #include <QString>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "FailureReport.h"
 
 #include "Platform.h"
-#include "engine/ProductIdentity.h"
+#include "services/ProductIdentity.h"
 #include "services/YieldPoint.h"
 
 #include <QtGlobal>

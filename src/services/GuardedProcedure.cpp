@@ -1,6 +1,6 @@
 #include "GuardedProcedure.h"
 
-#include "engine/Failure.h"
+#include "engine/system/Failure.h"
 
 #include <QtDebug>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "MainHelpers.h"
 #include "PointerShape.h"
-#include "engine/Failure.h"
+#include "engine/system/Failure.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

@@ -1,7 +1,5 @@
 #include "Platform.h"
 
-#include "QtPlatform.h"
-
 namespace textquarry {
 
 namespace {
@@ -13,11 +11,8 @@ std::unique_ptr<Platform>& installedPlatform() {
 
 } // namespace
 
-Platform& Platform::current() {
-    std::unique_ptr<Platform>& platform = installedPlatform();
-    if (!platform)
-        platform = std::make_unique<QtPlatform>();
-    return *platform;
+Platform* Platform::installed() {
+    return installedPlatform().get();
 }
 
 std::unique_ptr<Platform> Platform::install(std::unique_ptr<Platform> platform) {

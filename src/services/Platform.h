@@ -62,10 +62,13 @@ public:
     virtual void seedRandom(double seed) = 0;
     virtual double randomFraction() = 0;
 
-    // The installed platform (the Qt one unless a test installed another).
+    // The installed platform; the Qt one (QtPlatform) when none is.
     static Platform& current();
     // Installs a platform; returns the one it replaces.
     static std::unique_ptr<Platform> install(std::unique_ptr<Platform> platform);
+
+private:
+    static Platform* installed();
 };
 
 } // namespace textquarry

@@ -1,7 +1,7 @@
 #include "QtPlatform.h"
 
 #include "FailureReport.h"
-#include "engine/ProductIdentity.h"
+#include "services/ProductIdentity.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +19,13 @@
 #include <bit>
 
 namespace textquarry {
+
+Platform& Platform::current() {
+    if (Platform* const platform = installed())
+        return *platform;
+    static QtPlatform qtPlatform;
+    return qtPlatform;
+}
 
 namespace {
 

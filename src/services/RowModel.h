@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Extractors.h"
-#include "engine/RowTable.h"
+#include "engine/rows/RowTable.h"
+#include "engine/search/Extractors.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>

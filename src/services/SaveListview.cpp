@@ -2,8 +2,8 @@
 
 #include "GuardedProcedure.h"
 #include "YieldPoint.h"
-#include "engine/Failure.h"
-#include "engine/ResultsFileWriter.h"
+#include "engine/save/ResultsFileWriter.h"
+#include "engine/system/Failure.h"
 
 namespace textquarry::Main {
 

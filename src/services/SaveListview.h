@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ReportList.h"
+#include "engine/rows/ReportList.h"
 
 #include <QString>
 

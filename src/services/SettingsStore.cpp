@@ -1,8 +1,8 @@
 #include "SettingsStore.h"
 
-#include "engine/Conversions.h"
-#include "engine/Failure.h"
-#include "engine/ProductIdentity.h"
+#include "engine/system/Failure.h"
+#include "engine/text/Conversions.h"
+#include "services/ProductIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>

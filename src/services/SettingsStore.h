@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StoredKeys.h"
+#include "services/StoredKeys.h"
 
 #include <QAnyStringView>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Extractors.h"
+#include "engine/search/Extractors.h"
 
 namespace textquarry {
 

@@ -1,6 +1,6 @@
 #include "SixLineDocument.h"
 #include "ToolRunner.h"
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
 #include "support/DocumentBytes.h"
 
 #include <QDir>

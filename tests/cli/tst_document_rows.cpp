@@ -1,5 +1,5 @@
 #include "cli/Utf8RowWriter.h"
-#include "engine/Extractors.h"
+#include "engine/search/Extractors.h"
 #include "support/ModeWindows.h"
 
 #include <QBuffer>

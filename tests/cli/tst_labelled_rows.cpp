@@ -2,7 +2,7 @@
 // between the label and the row's end is exactly the row's, escaped for JSON
 // where it goes there, whatever falls on a piece's edge.
 #include "cli/LabelledRows.h"
-#include "engine/Windows1252.h"
+#include "engine/text/Windows1252.h"
 
 #include <QTest>
 

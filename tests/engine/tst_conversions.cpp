@@ -1,5 +1,5 @@
-#include "engine/Conversions.h"
-#include "engine/Failure.h"
+#include "engine/system/Failure.h"
+#include "engine/text/Conversions.h"
 
 #include <QTest>
 

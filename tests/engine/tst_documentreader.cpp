@@ -1,7 +1,7 @@
-#include "engine/DocumentReader.h"
-#include "engine/Extractors.h"
-#include "engine/Failure.h"
-#include "engine/Windows1252.h"
+#include "engine/search/Extractors.h"
+#include "engine/system/Failure.h"
+#include "engine/text/DocumentReader.h"
+#include "engine/text/Windows1252.h"
 #include "support/RowList.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "engine/Extractors.h"
+#include "engine/search/Extractors.h"
 #include "support/ModeWindows.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"

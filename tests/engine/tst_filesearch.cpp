@@ -3,9 +3,9 @@
 // boundary case occurs (a line cut by a piece boundary, a CR LF pair or a
 // UTF-16 unit split between pieces, a match at the very start and end, lines
 // above a match that left the buffer), with the line number of every row.
-#include "engine/Failure.h"
-#include "engine/FileSearch.h"
-#include "engine/SearchRequest.h"
+#include "engine/search/FileSearch.h"
+#include "engine/search/SearchRequest.h"
+#include "engine/system/Failure.h"
 #include "support/DocumentBytes.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"

@@ -1,4 +1,4 @@
-#include "engine/FolderWalk.h"
+#include "engine/walk/FolderWalk.h"
 #include "support/TreeBuilder.h"
 
 #include <QProcess>
@@ -54,8 +54,8 @@ bool makeBelow(const QByteArray& folder, const QByteArray& name, bool asFolder) 
 QStringList walkedFiles(const QString& folder, const QString& pattern,
                         AddFolder::UnreadablePaths* unreadable = nullptr) {
     QStringList paths;
-    AddFolder::ForEachTreeFile(
-        folder, pattern, [&](const QString& path) { paths.append(path); }, {unreadable});
+    AddFolder::ForEachTreeFile(folder, pattern, [&](const QString& path) { paths.append(path); },
+                               {unreadable});
     return paths;
 }
 
@@ -239,8 +239,7 @@ private Q_SLOTS:
             files.append(QString(extra).replace(u"{deep}"_s, deep));
 
         AddFolder::UnreadablePaths unreadable;
-        const QStringList treeFiles =
-            walkedFiles(tree().native(), u"*.txt"_s, &unreadable);
+        const QStringList treeFiles = walkedFiles(tree().native(), u"*.txt"_s, &unreadable);
         QCOMPARE(treeFiles, tree().native(files));
         QCOMPARE(sortedPaths(unreadable), reported);
         for (const AddFolder::UnreadablePath& entry : unreadable.entries())
@@ -365,14 +364,13 @@ private Q_SLOTS:
         const QStringList all = walkedFiles(m_dir.path(), QStringLiteral("*.txt"));
         std::stop_source stop;
         QStringList handed;
-        AddFolder::ForEachTreeFile(
-            m_dir.path(), QStringLiteral("*.txt"),
-            [&](const QString& path) {
-                handed << path;
-                if (handed.size() == stopAfter)
-                    stop.request_stop();
-            },
-            {nullptr, {}, stop.get_token()});
+        AddFolder::ForEachTreeFile(m_dir.path(), QStringLiteral("*.txt"),
+                                   [&](const QString& path) {
+                                       handed << path;
+                                       if (handed.size() == stopAfter)
+                                           stop.request_stop();
+                                   },
+                                   {nullptr, {}, stop.get_token()});
         QCOMPARE(handed, all.first(stopAfter));
     }
 

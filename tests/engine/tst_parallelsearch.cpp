@@ -2,8 +2,8 @@
 // order it was added, a failure that ends its file at the failing stretch and
 // is told once, and every stretch of a file read through the one handle
 // opened for it, whatever happens to its path meanwhile.
-#include "engine/DocumentReader.h"
-#include "engine/ParallelSearch.h"
+#include "engine/search/ParallelSearch.h"
+#include "engine/text/DocumentReader.h"
 #include "support/FaultyFiles.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"

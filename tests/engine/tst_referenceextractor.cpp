@@ -1,5 +1,5 @@
-#include "engine/Extractors.h"
-#include "engine/Windows1252.h"
+#include "engine/search/Extractors.h"
+#include "engine/text/Windows1252.h"
 #include "support/ModeWindows.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"

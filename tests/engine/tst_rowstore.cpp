@@ -1,7 +1,7 @@
-#include "engine/RowBatch.h"
-#include "engine/RowStore.h"
-#include "engine/RowTable.h"
-#include "engine/Windows1252.h"
+#include "engine/rows/RowBatch.h"
+#include "engine/rows/RowStore.h"
+#include "engine/rows/RowTable.h"
+#include "engine/text/Windows1252.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -9,7 +9,7 @@
 //   options, so nothing depends on how they were spelt.
 
 #include "cli/CliOptions.h"
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -5,8 +5,8 @@
 //
 // Run:  scripts/setup.sh fuzz extract -max_total_time=60
 
-#include "engine/DocumentReader.h"
-#include "engine/Extractors.h"
+#include "engine/search/Extractors.h"
+#include "engine/text/DocumentReader.h"
 #include "support/ModeWindows.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"

@@ -15,8 +15,8 @@
 //
 // Run:  scripts/setup.sh fuzz reader -max_total_time=600
 
-#include "engine/DocumentReader.h"
-#include "engine/RowTable.h"
+#include "engine/rows/RowTable.h"
+#include "engine/text/DocumentReader.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"
 #include "support/WholeFileSearch.h"

@@ -19,9 +19,9 @@
 // is then UTF-16 little-endian behind FF FE. An 8-bit file leaves U+FEFF out
 // and pads the cell for it, so the columns stay straight.
 
-#include "engine/ResultsFileWriter.h"
-#include "engine/RowTable.h"
-#include "engine/Windows1252.h"
+#include "engine/rows/RowTable.h"
+#include "engine/save/ResultsFileWriter.h"
+#include "engine/text/Windows1252.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "MainWindowTesting.h"
-#include "engine/Failure.h"
-#include "engine/ProductIdentity.h"
-#include "services/YieldPoint.h"
+#include "engine/system/Failure.h"
 #include "mainwindow/Form1.h"
 #include "services/FailureReport.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
+#include "services/ProductIdentity.h"
 #include "services/WindowPointer.h"
+#include "services/YieldPoint.h"
 #include "support/TreeBuilder.h"
 
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "MainWindowTesting.h"
-#include "engine/Failure.h"
-#include "engine/RowTable.h"
-#include "services/YieldPoint.h"
+#include "engine/rows/RowTable.h"
+#include "engine/system/Failure.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Form1RunView.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
 #include "services/WindowLinks.h"
 #include "services/WindowPointer.h"
+#include "services/YieldPoint.h"
 #include "support/TreeBuilder.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "ClockSteps.h"
 #include "MainWindowTesting.h"
-#include "engine/ProductIdentity.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Splash.h"
 #include "services/ListView.h"
 #include "services/PointerShape.h"
+#include "services/ProductIdentity.h"
 #include "services/WindowPointer.h"
 #include "support/TreeBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/DocumentReader.h"
+#include "engine/text/DocumentReader.h"
 
 #include <QDir>
 #include <QFile>

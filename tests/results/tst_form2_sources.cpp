@@ -1,7 +1,7 @@
 // Where a result row came from: its tip names the file and the line, and the
 // file opens from the list's menu, with Enter or with a double-click; Copy
 // puts the selected rows on the clipboard.
-#include "engine/ResultsFileWriter.h"
+#include "engine/save/ResultsFileWriter.h"
 #include "results/Form2.h"
 #include "results/ResultsWindowLink.h"
 #include "services/ListView.h"

@@ -1,5 +1,5 @@
-#include "engine/Failure.h"
-#include "engine/SearchRequest.h"
+#include "engine/search/SearchRequest.h"
+#include "engine/system/Failure.h"
 #include "run/ExtractionRun.h"
 #include "services/GuardedProcedure.h"
 #include "support/FaultyFiles.h"

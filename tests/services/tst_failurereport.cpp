@@ -1,8 +1,8 @@
-#include "engine/Failure.h"
-#include "services/GuardedProcedure.h"
-#include "engine/ProductIdentity.h"
+#include "engine/system/Failure.h"
 #include "services/FailureReport.h"
+#include "services/GuardedProcedure.h"
 #include "services/ListView.h"
+#include "services/ProductIdentity.h"
 #include "support/ScriptedPlatform.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "engine/Failure.h"
+#include "engine/system/Failure.h"
 #include "services/GuardedProcedure.h"
 #include "support/RecordingReporter.h"
 

@@ -1,5 +1,5 @@
 #include "ListViewTesting.h"
-#include "engine/Failure.h"
+#include "engine/system/Failure.h"
 #include "services/ListView.h"
 #include "services/MainHelpers.h"
 

@@ -3,9 +3,9 @@
 // reservation of room), and the old file stays byte for byte while the
 // failure is reported once with its cause. A file that is replaced keeps its
 // owner, group, mode and extended attributes.
-#include "engine/DiskCalls.h"
+#include "engine/rows/RowTable.h"
+#include "engine/system/DiskCalls.h"
 #include "services/SaveListview.h"
-#include "engine/RowTable.h"
 #include "support/RecordingReporter.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // cause, a folder that takes no new file still gets the file written (but not
 // over the old one when the disk is full), a loop of links is reported and
 // left alone, and memory that runs out is one failure.
+#include "engine/rows/RowTable.h"
 #include "services/SaveListview.h"
-#include "engine/RowTable.h"
 #include "support/RecordingReporter.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ bool mountSmall(const QString& folder, const QString& options) {
 class MemoryHungryList final : public RowTable {
 public:
     MemoryHungryList() : RowTable({QStringLiteral("Results")}) {}
-    qsizetype appendCellTo(int position, int column, ResultsText& text) const override {
+    qsizetype appendCellTo(int position, int column, CellTextOut& text) const override {
         if (position >= 2)
             throw std::bad_alloc();
         return RowTable::appendCellTo(position, column, text);

@@ -1,5 +1,5 @@
+#include "engine/rows/RowTable.h"
 #include "services/SaveListview.h"
-#include "engine/RowTable.h"
 #include "support/DocumentBytes.h"
 #include "support/RecordingReporter.h"
 

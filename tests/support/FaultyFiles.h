@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Failure.h"
-#include "engine/InputFile.h"
+#include "engine/system/Failure.h"
+#include "engine/system/InputFile.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Failure.h"
-#include "engine/ParallelSearch.h"
+#include "engine/search/ParallelSearch.h"
+#include "engine/system/Failure.h"
 
 #include <optional>
 

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Extractors.h"
+#include "SearchRequest.h"
+#include "engine/system/InputFile.h"
+#include "engine/text/DocumentReader.h"
+#include "engine/text/ScanStorage.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace textquarry {
+
+// What the files of a search are searched for.
+struct SearchOptions {
+    QString word;
+    bool matchCase = false;
+    ExtractState::ExtractionWindow window;
+    // Rows get their line numbers, at the cost of one more pass over the text.
+    bool countLines = false;
+    // The files are only opened and measured, not searched.
+    bool openOnly = false;
+    // The rows come back as UTF-8 text, each ended by this byte, made on the
+    // searching threads (for printing them as they are).
+    std::optional<char> utf8Terminator;
+    // Whether an 8-bit file holds a NUL byte in its first NulLookBytes is
+    // found out as its first stretch is searched, for telling binary files
+    // from text.
+    bool lookForNul = false;
+
+    friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
+};
+
+// What a request asks of the search of a file.
+inline SearchOptions SearchOptionsFor(const SearchRequest& request) {
+    SearchOptions options;
+    options.word = request.word;
+    options.matchCase = request.matchCase;
+    options.window = request.window();
+    return options;
+}
+
+// How a file is read, found out by opening it: not there, held whole in
+// memory (an empty file reads as the text "empty file"; a pipe cannot be read
+// back), or read on demand through the handle opened for it, in stretches
+// that can be searched apart. The size seen at the open bounds every read.
+struct FilePlan {
+    enum class Kind { Missing, Memory, Seekable };
+    Kind kind = Kind::Missing;
+    QString path;
+    FileIdentity identity; // what the path stood for when it was opened
+    Document memory;
+    Document::Encoding encoding = Document::Encoding::Windows1252;
+    std::unique_ptr<InputFile> file; // a seekable file's one handle
+    qint64 units = 0;                // characters in a seekable file, as measured
+    qint64 stretchUnits = 0;
+    int stretchCount = 1;
+    // A file held in memory that is 8-bit with a NUL byte in its first
+    // NulLookBytes, when asked.
+    bool holdsNul = false;
+};
+
+// How far into an 8-bit file PlanFile looks for a NUL byte.
+inline constexpr qint64 NulLookBytes = qint64(64) * 1024;
+
+// The memory one searching thread reuses from file to file.
+struct SearchBuffers {
+    static constexpr qsizetype DefaultBufferBytes = qsizetype(256) * 1024;
+    static constexpr qint64 DefaultStretchBytes = qint64(4) * 1024 * 1024;
+
+    static constexpr qsizetype DefaultHeldBytes = qsizetype(8) * 1024 * 1024;
+
+    qsizetype bufferBytes = DefaultBufferBytes; // read at a time
+    qint64 stretchBytes = DefaultStretchBytes;  // searched as one piece of work
+    // Finished work not handed back yet holds at most about this much; beyond
+    // it the workers wait, except for the piece the caller waits for.
+    qsizetype heldBytes = DefaultHeldBytes;
+    // Where the files come from: the file system unless a test says
+    // otherwise.
+    std::shared_ptr<FileOpener> files;
+    ScanStorage<char> bytes;     // for 8-bit files
+    ScanStorage<char16_t> units; // for UTF-16 files
+};
+
+// Opens and measures a file once; a file that is read on demand stays open
+// in the plan for every stretch. With lookForNul, a file held in memory is
+// looked at for a NUL byte. Throws Failure when it exists but cannot be read,
+// is a folder, or is a device.
+FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
+                  bool lookForNul = false, const std::stop_token& stop = {});
+
+// The line number a stretch gives its own first line: the lines above it
+// (a window reaches back into earlier stretches) keep numbers above 0, which
+// stands for no line. The stretch's rows get their real numbers once the
+// lines before the stretch are counted.
+inline constexpr qint64 StretchFirstLine = qint64(1) << 40;
+
+// Searches the lines that start in one stretch of a planned file. The rows go
+// to the sink numbered from StretchFirstLine for the stretch's first line,
+// when lines are counted. Returns how many lines the stretch holds (when
+// counted). Stops early when asked to. With holdsNul and the options' lookForNul,
+// the first stretch tells whether the file is 8-bit with a NUL byte in its
+// first NulLookBytes. Throws Failure when the file cannot be read, or came up
+// shorter than it was when it was opened.
+qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
+                     ExtractState::RowSink& rows, SearchBuffers& buffers,
+                     const std::stop_token& stop = {}, bool* holdsNul = nullptr);
+
+} // namespace textquarry

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "FileSearch.h"
+#include "engine/rows/RowBatch.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace textquarry {
+
+// One file of a search, as its consumer hears of it.
+struct SearchedFile {
+    qint64 number = 0; // the number add() gave the file
+    QString path;
+    SearchOptions options;
+    // What the path stood for when the file was opened; Unknown when it
+    // could not be opened.
+    FileIdentity identity;
+    // An 8-bit file with a NUL byte near its start (SearchOptions::lookForNul).
+    bool holdsNul = false;
+};
+
+// One stretch of a file's rows as the search hands it on.
+struct SearchedPart {
+    int stretch = 0;
+    int stretchCount = 1; // how many stretches the file has
+    // The rows, numbered from StretchFirstLine for the stretch's first line
+    // when lines are counted, and how many lines the stretch holds. Asked
+    // for as UTF-8 text, they come as that text instead.
+    RowBatch rows;
+    QByteArray text;
+    qint64 textRows = 0;
+    qint64 linesOwned = 0;
+    // The lines in the file's earlier stretches.
+    qint64 linesBefore = 0;
+
+    // Hands the rows on, numbered as lines of the whole file.
+    void replayRows(ExtractState::RowSink& sink) const {
+        rows.replay(sink, 1 + linesBefore - StretchFirstLine);
+    }
+};
+
+// Takes a search's results one whole file at a time, in the order the files
+// were added: beginFile, the file's parts in order, then endFile, once, as
+// done or failed. A file that fails ends there: nothing of it follows its
+// failure, and it is reported once.
+class FileResults {
+public:
+    virtual ~FileResults() = default;
+    virtual void beginFile(const SearchedFile& file) = 0;
+    // The next part of the file's rows. Throwing Failure (or running out of
+    // memory) fails the file: its remaining parts are dropped and endFile
+    // gives the cause. Anything else thrown leaves the search to the caller.
+    virtual void takePart(SearchedPart& part) = 0;
+    // The file is done (no failure) or failed with this cause.
+    virtual void endFile(const SearchedFile& file, const std::optional<QString>& failure) = 0;
+};
+
+// Searches files on worker threads: several files at once, and large files
+// in stretches at once, a few pieces of work ahead of the caller. Each file
+// is opened once, and all its stretches are read through that one handle.
+// The results come back whole file by whole file, in the order the files
+// were added, so rows reach their list or output in the order of the file
+// list.
+class ParallelSearch {
+public:
+    // workers: how many threads search; 0 for one per core.
+    explicit ParallelSearch(int workers = 0, const SearchBuffers& settings = {});
+    ~ParallelSearch();
+    ParallelSearch(const ParallelSearch&) = delete;
+    ParallelSearch& operator=(const ParallelSearch&) = delete;
+
+    static int defaultWorkers();
+
+    // Adds a file to search after the ones added before; returns its number.
+    // Files may be added from another thread while the results are taken.
+    qint64 add(const QString& path, const SearchOptions& options);
+    // While files are still being added, takeFile() waits for more instead of
+    // telling that every file has been handed over.
+    void beginAdding();
+    void endAdding();
+
+    // Hands the next file to the consumer, waiting for its parts as they
+    // come; false once every file added has been handed over. While it
+    // waits, whileWaiting runs every few milliseconds (it may throw, to give
+    // up waiting; the file is then left part way, for dropPending).
+    bool takeFile(FileResults& consumer, const std::function<void()>& whileWaiting = {});
+
+    // Takes back a part that has been used, to search more into its memory.
+    void recycle(SearchedPart&& used);
+
+    // Forgets every file not handed over yet; the work on them stops. Called
+    // by the thread that takes the files, between files.
+    void dropPending();
+
+private:
+    struct Shared;
+
+    std::shared_ptr<Shared> m_shared;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace textquarry
