@@ -4,7 +4,6 @@
 #include "engine/search/SearchRequest.h"
 #include "engine/system/Failure.h"
 #include "engine/text/Conversions.h"
-#include "services/YieldPoint.h"
 
 #include <vector>
 
@@ -51,7 +50,8 @@ private:
 RunSearch::RunSearch(RunView& view, const SearchBuffers& settings, int workers)
     : m_view(view), m_files(settings.files ? settings.files : FileOpener::system()),
       m_search(workers, settings), m_ahead(FilesAhead),
-      m_collected(std::make_unique<CollectedFile>()) {}
+      m_collected(std::make_unique<CollectedFile>()),
+      m_waiter([&view] { return view.stopRequested(); }) {}
 
 RunSearch::~RunSearch() = default;
 
@@ -110,11 +110,7 @@ void RunSearch::searchAgain(const Queued& file) {
 
 void RunSearch::collect() {
     // Waiting lets the window repaint and react, and the user stop the run.
-    const bool taken = m_search.takeFile(*m_collected, [this] {
-        yieldPoint();
-        if (m_view.stopRequested())
-            throw RunStopped();
-    });
+    const bool taken = m_search.takeFile(*m_collected, &m_waiter);
     // Every file queued comes back; the run asks for no more than it queued.
     Q_ASSERT(taken);
     Q_UNUSED(taken);

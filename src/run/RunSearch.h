@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/search/ParallelSearch.h"
+#include "services/EventWaiter.h"
 
 #include <QString>
 #include <deque>
@@ -16,8 +17,8 @@ class RunView;
 // reached the file before. What the run uses is what it would read when it
 // reaches the file: a file searched ahead that is no longer the same file
 // then (another file, or changed since), or whose options differ once the
-// run reads them, is searched again. Waiting for a result lets pending
-// events run.
+// run reads them, is searched again. Waiting for a result runs the window's
+// events until the search says the result is there.
 class RunSearch {
 public:
     explicit RunSearch(RunView& view, const SearchBuffers& settings = {}, int workers = 0);
@@ -63,6 +64,7 @@ private:
     // The file reached last: what it was searched with and what came back.
     std::optional<Queued> m_reached;
     std::unique_ptr<CollectedFile> m_collected;
+    EventWaiter m_waiter;
 };
 
 } // namespace textquarry

@@ -15,7 +15,9 @@
 #include <atomic>
 #include <new>
 #include <numeric>
+#include <semaphore>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace textquarry;
 using Reference::NumberedRow;
@@ -99,19 +101,43 @@ QList<NumberedRow> expectedRows(const QByteArray& bytes) {
                                    options.matchCase);
 }
 
-QList<HeardFile> searchAll(const QStringList& paths, int workers,
-                           const std::shared_ptr<FileOpener>& files, RecordingConsumer& consumer) {
+SearchBuffers smallBuffers(const std::shared_ptr<FileOpener>& files) {
     SearchBuffers settings;
     settings.bufferBytes = 64;
     settings.stretchBytes = StretchBytes;
     settings.files = files;
-    ParallelSearch search(workers, settings);
+    return settings;
+}
+
+QList<HeardFile> searchAll(const QStringList& paths, int workers,
+                           const std::shared_ptr<FileOpener>& files, RecordingConsumer& consumer) {
+    ParallelSearch search(workers, smallBuffers(files));
     for (const QString& path : paths)
         search.add(path, searchOptions());
     while (search.takeFile(consumer)) {
     }
     return consumer.files;
 }
+
+// Sleeps until woken: a result that never wakes it hangs the test, a wake
+// that comes twice or without a wait shows in the counts.
+class SleepingWaiter final : public ResultWaiter {
+public:
+    std::atomic<int> waits = 0;
+    std::atomic<int> wakes = 0;
+
+    void wait() override {
+        ++waits;
+        m_woken.acquire();
+    }
+    void wake() override {
+        ++wakes;
+        m_woken.release();
+    }
+
+private:
+    std::counting_semaphore<> m_woken{0};
+};
 
 } // namespace
 
@@ -126,6 +152,8 @@ private Q_SLOTS:
     void aFileIsReadAsItWasOpened();
     void aNulNearTheStartIsTold_data();
     void aNulNearTheStartIsTold();
+    void aWaitingCallerIsWokenOncePerWait_data();
+    void aWaitingCallerIsWokenOncePerWait();
 };
 
 void ParallelSearchTest::filesComeWholeAndInOrder_data() {
@@ -329,6 +357,70 @@ void ParallelSearchTest::aNulNearTheStartIsTold() {
     } consumer;
     QVERIFY(search.takeFile(consumer));
     QCOMPARE(consumer.told, std::optional<bool>(holdsNul));
+}
+
+void ParallelSearchTest::aWaitingCallerIsWokenOncePerWait_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<bool>("holdThird");  // the third file cannot be opened for a while
+    QTest::addColumn<bool>("failSecond"); // the second file fails part way
+    QTest::addColumn<bool>("addLater");   // the files are added while they are taken
+    QTest::newRow("one worker") << 1 << false << false << false;
+    QTest::newRow("a file that opens late") << 2 << true << false << false;
+    QTest::newRow("a file that fails") << 2 << false << true << false;
+    QTest::newRow("files added while taken") << 2 << true << false << true;
+}
+
+void ParallelSearchTest::aWaitingCallerIsWokenOncePerWait() {
+    QFETCH(int, workers);
+    QFETCH(bool, holdThird);
+    QFETCH(bool, failSecond);
+    QFETCH(bool, addLater);
+    QTemporaryDir dir;
+    QStringList paths;
+    QList<QByteArray> contents;
+    for (int index = 0; index < 12; ++index) {
+        contents << document(index % 3 == 1 ? 200 : 30, QByteArray::number(index));
+        paths << writeFile(dir, QStringLiteral("f%1.txt").arg(index), contents.last());
+    }
+    auto files = std::make_shared<FaultyFiles>();
+    if (holdThird)
+        files->holdOpen(paths.at(2));
+    if (failSecond)
+        files->failReads(paths.at(1), 3 * StretchBytes);
+    ParallelSearch search(workers, smallBuffers(files));
+    std::jthread adder;
+    if (addLater) {
+        search.beginAdding();
+        adder = std::jthread([&] {
+            for (const QString& path : paths)
+                search.add(path, searchOptions());
+            search.endAdding();
+        });
+    } else {
+        for (const QString& path : paths)
+            search.add(path, searchOptions());
+    }
+    std::jthread releaser([&](std::stop_token stop) {
+        while (holdThird && !stop.stop_requested() && !files->waitingToOpen(paths.at(2)))
+            std::this_thread::yield();
+        files->release();
+    });
+
+    SleepingWaiter waiter;
+    RecordingConsumer consumer;
+    while (search.takeFile(consumer, &waiter)) {
+    }
+
+    QCOMPARE(consumer.files.size(), paths.size());
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        QCOMPARE(consumer.files.at(index).path, paths.at(index));
+        if (!(failSecond && index == 1))
+            QCOMPARE(consumer.files.at(index).rows, expectedRows(contents.at(index)));
+    }
+    QCOMPARE(consumer.files.at(1).endings.size(), 1);
+    QCOMPARE(waiter.wakes.load(), waiter.waits.load());
+    if (holdThird)
+        QVERIFY(waiter.waits.load() > 0);
 }
 
 QTEST_GUILESS_MAIN(ParallelSearchTest)

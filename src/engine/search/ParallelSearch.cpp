@@ -4,6 +4,7 @@
 #include "engine/system/Failure.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -19,12 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often a waiting caller gets to run its own work.
-constexpr auto WaitSlice = 5ms;
-// A caller waiting for a file looks again at least this often: files done
-// within a batch are handed over without waking it, and a batch may then be
-// held up by a file that reads slowly (a pipe).
-constexpr auto LookAgain = 2ms;
 // How long closing waits for a worker stuck in a read (a pipe that never
 // ends) before leaving it behind.
 constexpr auto ClosingPatience = 200ms;
@@ -90,15 +85,21 @@ struct ParallelSearch::Shared {
     int liveWorkers = 0;
     bool closing = false;
     bool adding = false; // more files may come
+    // The caller waits for the front piece (or for more files); the worker
+    // that makes its answer ready wakes it, once.
+    bool callerWaiting = false;
+    ResultWaiter* waiter = nullptr; // how the caller waits, while it waits
 
     using Batch = std::vector<std::shared_ptr<Slot>>;
     Batch takeWork();
     void run();
     void work(Slot& slot, SearchBuffers& buffers);
-    void finish(const std::shared_ptr<Slot>& slot, bool wake);
+    void finish(const std::shared_ptr<Slot>& slot);
+    bool answerReady() const;
+    void wakeCallerIfAnswered();
     void addStretches(const std::shared_ptr<Slot>& first);
     void dropFollowing(std::deque<std::shared_ptr<Slot>>::iterator at, const FileJob* job);
-    std::optional<Taken> take(const std::function<void()>& whileWaiting);
+    std::optional<Taken> take(ResultWaiter* waiter);
     void dropRest(const FileJob* job);
 };
 
@@ -149,10 +150,10 @@ void ParallelSearch::Shared::run() {
     buffers.stretchBytes = settings.stretchBytes;
     for (Batch batch = takeWork(); !batch.empty(); batch = takeWork()) {
         // Each file is ready for the caller as soon as it is done, so that it
-        // never waits on files it does not need yet; it is woken once a batch.
+        // never waits on files it does not need yet.
         for (const std::shared_ptr<Slot>& slot : batch) {
             work(*slot, buffers);
-            finish(slot, slot == batch.back());
+            finish(slot);
         }
     }
     const std::lock_guard lock(mutex);
@@ -206,7 +207,7 @@ void ParallelSearch::Shared::work(Slot& slot, SearchBuffers& buffers) {
     }
 }
 
-void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot, bool wake) {
+void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot) {
     const std::lock_guard lock(mutex);
     if (slot->dropped)
         return;
@@ -219,7 +220,23 @@ void ParallelSearch::Shared::finish(const std::shared_ptr<Slot>& slot, bool wake
         addStretches(slot);
         workToDo.notify_all();
     }
-    if (wake)
+    wakeCallerIfAnswered();
+}
+
+// What the caller waits for: the front piece done, or the end of the files.
+bool ParallelSearch::Shared::answerReady() const {
+    return queue.empty() ? !adding : queue.front()->state == Slot::State::Done;
+}
+
+// Wakes a waiting caller once its answer is there: a caller that is busy
+// with earlier results costs the workers nothing.
+void ParallelSearch::Shared::wakeCallerIfAnswered() {
+    if (!callerWaiting || !answerReady())
+        return;
+    callerWaiting = false;
+    if (waiter)
+        waiter->wake();
+    else
         resultReady.notify_all();
 }
 
@@ -267,8 +284,7 @@ void ParallelSearch::Shared::dropRest(const FileJob* job) {
     workToDo.notify_all();
 }
 
-std::optional<ParallelSearch::Shared::Taken>
-ParallelSearch::Shared::take(const std::function<void()>& whileWaiting) {
+std::optional<ParallelSearch::Shared::Taken> ParallelSearch::Shared::take(ResultWaiter* waiting) {
     std::unique_lock lock(mutex);
     while (true) {
         if (queue.empty() && !adding)
@@ -290,14 +306,22 @@ ParallelSearch::Shared::take(const std::function<void()>& whileWaiting) {
             linesHandedBack += part.linesOwned;
             return Taken{front->job, std::move(part), std::move(front->failure)};
         }
-        if (!whileWaiting) {
-            resultReady.wait_for(lock, LookAgain);
+        callerWaiting = true;
+        if (!waiting) {
+            resultReady.wait(lock, [this] { return !callerWaiting || answerReady(); });
+            callerWaiting = false;
             continue;
         }
-        resultReady.wait_for(lock, WaitSlice);
+        // The waiter runs the caller's own work while it waits, unlocked; it
+        // returns once woken, or throws to give up waiting.
+        waiter = waiting;
         lock.unlock();
-        whileWaiting();
-        lock.lock();
+        const auto stopWaiting = qScopeGuard([&] {
+            lock.lock();
+            waiter = nullptr;
+            callerWaiting = false;
+        });
+        waiting->wait();
     }
 }
 
@@ -346,16 +370,14 @@ qint64 ParallelSearch::add(const QString& path, const SearchOptions& options) {
     slot->job->file.number = number;
     m_shared->queue.push_back(std::move(slot));
     // Workers hear of a file they may start now; later ones they find when
-    // the queue moves on. A caller waiting for more files hears of the first.
+    // the queue moves on.
     if (qsizetype(m_shared->queue.size()) <= Lookahead)
         m_shared->workToDo.notify_one();
-    if (m_shared->queue.size() == 1)
-        m_shared->resultReady.notify_all();
     return number;
 }
 
-bool ParallelSearch::takeFile(FileResults& consumer, const std::function<void()>& whileWaiting) {
-    std::optional<Shared::Taken> taken = m_shared->take(whileWaiting);
+bool ParallelSearch::takeFile(FileResults& consumer, ResultWaiter* waiter) {
+    std::optional<Shared::Taken> taken = m_shared->take(waiter);
     if (!taken)
         return false;
     const std::shared_ptr<FileJob> job = taken->job;
@@ -383,7 +405,7 @@ bool ParallelSearch::takeFile(FileResults& consumer, const std::function<void()>
         // The file's next stretch stands at the front until it is taken:
         // only dropPending, which the taking thread calls between files,
         // takes it away.
-        taken = m_shared->take(whileWaiting);
+        taken = m_shared->take(waiter);
         Q_ASSERT(taken && taken->job == job);
         if (!taken || taken->job != job) {
             consumer.endFile(file, QStringLiteral("Search stopped"));
@@ -417,7 +439,7 @@ void ParallelSearch::beginAdding() {
 void ParallelSearch::endAdding() {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->adding = false;
-    m_shared->resultReady.notify_all();
+    m_shared->wakeCallerIfAnswered();
 }
 
 void ParallelSearch::dropPending() {

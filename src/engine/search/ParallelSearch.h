@@ -4,7 +4,6 @@
 #include "engine/rows/RowBatch.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -60,6 +59,19 @@ public:
     virtual void endFile(const SearchedFile& file, const std::optional<QString>& failure) = 0;
 };
 
+// How the thread that takes the results waits for the next one, when it has
+// work of its own to do meanwhile (a window's events). Without one, it sleeps
+// until the result is there.
+class ResultWaiter {
+public:
+    virtual ~ResultWaiter() = default;
+    // Does the caller's work until wake() has been called (it may have been
+    // already), or throws to give up waiting.
+    virtual void wait() = 0;
+    // Called on a worker thread, once the result waited for is ready.
+    virtual void wake() = 0;
+};
+
 // Searches files on worker threads: several files at once, and large files
 // in stretches at once, a few pieces of work ahead of the caller. Each file
 // is opened once, and all its stretches are read through that one handle.
@@ -85,10 +97,9 @@ public:
     void endAdding();
 
     // Hands the next file to the consumer, waiting for its parts as they
-    // come; false once every file added has been handed over. While it
-    // waits, whileWaiting runs every few milliseconds (it may throw, to give
-    // up waiting; the file is then left part way, for dropPending).
-    bool takeFile(FileResults& consumer, const std::function<void()>& whileWaiting = {});
+    // come; false once every file added has been handed over. A waiter that
+    // gives up leaves the file part way, for dropPending.
+    bool takeFile(FileResults& consumer, ResultWaiter* waiter = nullptr);
 
     // Takes back a part that has been used, to search more into its memory.
     void recycle(SearchedPart&& used);
