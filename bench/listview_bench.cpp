@@ -8,8 +8,9 @@
 // --visible shows the window before appending, so that every batch of rows
 // is laid out while the rows come in.
 
-#include "services/YieldPoint.h"
 #include "services/ListView.h"
+#include "services/YieldPoint.h"
+#include "support/RowMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
     std::printf("memory: empty window %.1f MB, filled %.1f MB, growth %.1f MB "
                 "(text buffers %.1f MB)\n",
                 emptyWindow, filled, filled - emptyWindow,
-                double(list->table().reservedTextBytes()) / (1024.0 * 1024.0));
+                double(textquarry::test::RowMemory::reservedTextBytes(list->table())) /
+                    (1024.0 * 1024.0));
     std::printf("yield point fast path: %.2f ns a call\n", yieldNanoseconds());
     return 0;
 }

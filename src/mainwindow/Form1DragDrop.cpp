@@ -109,7 +109,6 @@ void Form1::ListView1_ItemClick() {
     if (QFileInfo::exists(icon))
         LoadCursorFile(icon, image);
     ListView1->setPointerImage(image);
-    ListView1->setDragMode(0);
     m_dragItem = ListView1->selectedItem();
 }
 

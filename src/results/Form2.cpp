@@ -217,7 +217,9 @@ void Form2::PushButton6_Click() {
         return;
 
     proc.step(130, [&] { m_pointer->setValue(Pointer::Busy); });
-    proc.step(132, [&] { Main::SaveListviewProperlySpaced(ListView1->table(), name); });
+    // The rows as they stand now are written, whatever happens to the list
+    // while the save lets the window's events run ("< Back" clears it).
+    proc.step(132, [&] { Main::SaveListviewProperlySpaced(*ListView1->snapshot(), name); });
     proc.step(134, [&] { m_pointer->setValue(Pointer::Default); });
     proc.step(136, [&] {
         Platform::current().messageBox(QStringLiteral("Done."), MessageButtons::Ok,

@@ -22,7 +22,6 @@ public:
 
     // The window, created on first use.
     Form2& window();
-    bool isCreated() const { return m_window != nullptr; }
 
 private:
     QWidget* m_mainWindow;

@@ -29,6 +29,7 @@ public:
     // The rows: the model the view shows, and the table it keeps them in.
     RowModel& rows() { return *m_model; }
     const RowTable& table() const { return m_model->table(); }
+    std::shared_ptr<const RowTable> snapshot() const { return m_model->snapshot(); }
 
     // Columns.
     void addColumn(const QString& header) { m_model->addColumn(header); }
@@ -75,9 +76,6 @@ public:
     int mousePointer() const { return m_mousePointer; }
     void setMousePointer(int value);
     void setPointerImage(const QCursor& cursor);
-    // Drag mode: 0 manual (rows move), 1 automatic.
-    int dragMode() const { return m_dragMode; }
-    void setDragMode(int mode) { m_dragMode = mode; }
 
     // Shows appended rows now instead of at the next yield.
     void flushAppends() { m_model->announceAppends(); }
@@ -93,7 +91,6 @@ private:
 
     std::unique_ptr<RowModel> m_model;
     int m_mousePointer = 0;
-    int m_dragMode = 1;
     QCursor m_pointerImage;
     bool m_hasPointerImage = false;
 };

@@ -12,28 +12,20 @@ namespace {
 // The data folder's name in every place the files are looked up.
 const QString DataFolderName = QStringLiteral("textquarry");
 
-struct TestingFolders {
-    QString program;
-    QStringList data;
-};
-
-TestingFolders& foldersForTesting() {
-    static TestingFolders folders;
-    return folders;
-}
-
 QStringList dataFolders() {
-    const TestingFolders& testing = foldersForTesting();
-    return testing.program.isEmpty()
+    return Placement::programFolder().isEmpty()
                ? QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)
-               : testing.data;
+               : Placement::dataFolders();
 }
 
 } // namespace
 
+QString Placement::s_program;
+QStringList Placement::s_data;
+
 QString path() {
-    const QString& testing = foldersForTesting().program;
-    return testing.isEmpty() ? QCoreApplication::applicationDirPath() : testing;
+    const QString& placed = Placement::programFolder();
+    return placed.isEmpty() ? QCoreApplication::applicationDirPath() : placed;
 }
 
 QStringList searchFolders() {
@@ -55,14 +47,6 @@ QString filePath(const QString& relative) {
             return candidate;
     }
     return QDir(path()).filePath(portable);
-}
-
-void setPathForTesting(const QString& folder, const QStringList& dataFolders) {
-    foldersForTesting() = {folder, dataFolders};
-}
-
-QString pathForTesting() {
-    return foldersForTesting().program;
 }
 
 } // namespace textquarry::ProgramFolder

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace textquarry::test {
+class ProgramPlacement;
+}
+
 namespace textquarry::ProgramFolder {
 
 // The folder that holds the program.
@@ -17,12 +21,21 @@ QStringList searchFolders();
 // search folders that holds it gives the path; when none does, the path
 // beside the program, so that a missing file reads as missing.
 QString filePath(const QString& relative);
-// Tests point the program folder elsewhere; "" returns to the real one. While
-// a folder is set for testing, the data folders are the given ones (none by
-// default) instead of the user's and the system's, so that an installed copy
-// of the program never leaks into a test.
-void setPathForTesting(const QString& folder, const QStringList& dataFolders = {});
-// The folder set for testing, "" when none is.
-QString pathForTesting();
+
+// Where the folders are taken from: the running program's folder and the
+// user's and the system's data folders, unless another program folder is
+// placed (a test does, so that an installed copy never leaks into it); the
+// data folders are then the ones placed with it.
+class Placement {
+public:
+    // "" while the running program's folder is used.
+    static const QString& programFolder() { return s_program; }
+    static const QStringList& dataFolders() { return s_data; }
+
+private:
+    friend class test::ProgramPlacement;
+    static QString s_program;
+    static QStringList s_data;
+};
 
 } // namespace textquarry::ProgramFolder

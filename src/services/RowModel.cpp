@@ -5,30 +5,39 @@
 
 namespace textquarry {
 
-RowModel::RowModel(QObject* parent) : QAbstractItemModel(parent) {
+RowModel::RowModel(QObject* parent)
+    : QAbstractItemModel(parent), m_table(std::make_shared<RowTable>()) {
     m_announceTimer.setSingleShot(true);
     connect(&m_announceTimer, &QTimer::timeout, this, &RowModel::announceAppends);
 }
 
+RowTable& RowModel::writable() {
+    // Rows a snapshot shares are copied before they change, so that the
+    // snapshot keeps them as they stood.
+    if (m_table.use_count() > 1)
+        m_table = std::make_shared<RowTable>(*m_table);
+    return *m_table;
+}
+
 void RowModel::addColumn(const QString& header) {
-    const int column = m_table.columnCount();
+    const int column = m_table->columnCount();
     beginInsertColumns({}, column, column);
-    m_table.addColumn(header);
+    writable().addColumn(header);
     endInsertColumns();
 }
 
 void RowModel::appendItem(QStringView text) {
-    m_table.appendItem(text);
+    writable().appendItem(text);
     queueAnnouncement();
 }
 
 void RowModel::appendRow(QStringView row, qint64 line) {
-    m_table.appendRow(row, line);
+    writable().appendRow(row, line);
     queueAnnouncement();
 }
 
 void RowModel::appendWindows1252Row(QByteArrayView row, qint64 line) {
-    m_table.appendWindows1252Row(row, line);
+    writable().appendWindows1252Row(row, line);
     queueAnnouncement();
 }
 
@@ -57,7 +66,7 @@ void RowModel::announceWhenDue() {
 void RowModel::announceAppends() {
     m_announceTimer.stop();
     m_announceQueued = false;
-    const int total = m_table.itemCount();
+    const int total = m_table->itemCount();
     if (m_announced == total)
         return;
     beginInsertRows({}, m_announced, total - 1);
@@ -68,48 +77,52 @@ void RowModel::announceAppends() {
 
 void RowModel::setItemText(int position, const QString& text) {
     announceAppends();
-    m_table.setItemText(position, text);
+    writable().setItemText(position, text);
     emitChanged(position, position, 0, Qt::DisplayRole);
 }
 
 void RowModel::setSubItemText(int position, int subItem, const QString& text) {
     announceAppends();
-    m_table.setSubItemText(position, subItem, text);
+    writable().setSubItemText(position, subItem, text);
     emitChanged(position, position, subItem, Qt::DisplayRole);
 }
 
 void RowModel::setItemChecked(int position, bool checked) {
     announceAppends();
-    m_table.setItemChecked(position, checked);
+    writable().setItemChecked(position, checked);
     emitChanged(position, position, 0, Qt::CheckStateRole);
 }
 
 void RowModel::setAllChecked(bool checked) {
     announceAppends();
-    m_table.setAllChecked(checked);
-    if (m_table.itemCount() > 0)
-        emitChanged(1, m_table.itemCount(), 0, Qt::CheckStateRole);
+    writable().setAllChecked(checked);
+    if (m_table->itemCount() > 0)
+        emitChanged(1, m_table->itemCount(), 0, Qt::CheckStateRole);
 }
 
 void RowModel::setRangeChecked(int first, int last, bool checked) {
     announceAppends();
-    m_table.setRangeChecked(first, last, checked);
+    writable().setRangeChecked(first, last, checked);
     if (first <= last)
         emitChanged(first, last, 0, Qt::CheckStateRole);
 }
 
 void RowModel::removeItem(int position) {
-    const qsizetype row = m_table.rowIndex(position);
+    const qsizetype row = m_table->rowIndex(position);
     announceAppends();
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
-    m_table.removeItem(position);
-    m_announced = m_table.itemCount();
+    writable().removeItem(position);
+    m_announced = m_table->itemCount();
     endRemoveRows();
 }
 
 void RowModel::clearItems() {
     beginResetModel();
-    m_table.clear();
+    if (m_table.use_count() > 1)
+        // A snapshot keeps the rows; the list starts afresh.
+        m_table = std::make_shared<RowTable>(m_table->withoutRows());
+    else
+        m_table->clear();
     m_announced = 0;
     endResetModel();
 }
@@ -128,7 +141,7 @@ void RowModel::emitChanged(int firstPosition, int lastPosition, int column, int 
 
 QModelIndex RowModel::index(int row, int column, const QModelIndex& parent) const {
     if (parent.isValid() || row < 0 || row >= m_announced || column < 0 ||
-        column >= m_table.columnCount())
+        column >= m_table->columnCount())
         return {};
     return createIndex(row, column);
 }
@@ -142,7 +155,7 @@ int RowModel::rowCount(const QModelIndex& parent) const {
 }
 
 int RowModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_table.columnCount();
+    return parent.isValid() ? 0 : m_table->columnCount();
 }
 
 QVariant RowModel::data(const QModelIndex& index, int role) const {
@@ -156,17 +169,17 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
         // A row from a run tells where it came from; others show their text
         // as the list does.
-        const QString source = m_table.itemSourcePath(position);
+        const QString source = m_table->itemSourcePath(position);
         if (source.isEmpty())
             return shownText(position, column);
-        const qint64 line = m_table.itemSourceLine(position);
+        const qint64 line = m_table->itemSourceLine(position);
         return line > 0
                    ? QStringLiteral("%1, line %2").arg(QDir::toNativeSeparators(source)).arg(line)
                    : QDir::toNativeSeparators(source);
     }
     case Qt::CheckStateRole:
         if (m_checkable && column == 1)
-            return m_table.itemChecked(position) ? Qt::Checked : Qt::Unchecked;
+            return m_table->itemChecked(position) ? Qt::Checked : Qt::Unchecked;
         return {};
     default:
         return {};
@@ -174,9 +187,9 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
 }
 
 QString RowModel::shownText(int position, int column) const {
-    if (m_table.cellLength(position, column) <= ShownLength)
-        return m_table.cellText(position, column);
-    QString shown = m_table.cellTextPrefix(position, column, ShownLength);
+    if (m_table->cellLength(position, column) <= ShownLength)
+        return m_table->cellText(position, column);
+    QString shown = m_table->cellTextPrefix(position, column, ShownLength);
     // The cut never leaves half a surrogate pair.
     if (shown.back().isHighSurrogate())
         shown.chop(1);
@@ -204,8 +217,8 @@ Qt::ItemFlags RowModel::flags(const QModelIndex& index) const {
 
 QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < m_table.columnCount())
-        return m_table.columnHeader(section + 1);
+        section < m_table->columnCount())
+        return m_table->columnHeader(section + 1);
     return {};
 }
 

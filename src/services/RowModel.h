@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <memory>
 
 namespace textquarry {
 
@@ -33,11 +34,16 @@ public:
     // saving.
     static constexpr qsizetype ShownLength = 1000;
 
-    const RowTable& table() const { return m_table; }
+    const RowTable& table() const { return *m_table; }
+    // The rows as they stand now, for work that reads them while the list
+    // may change (a save that lets the window's events run): sharing costs
+    // nothing, and the list copies its rows the first time it changes
+    // meanwhile, or starts afresh when it is cleared.
+    std::shared_ptr<const RowTable> snapshot() const { return m_table; }
 
     void addColumn(const QString& header);
     void appendItem(QStringView text);
-    void beginDocument(const QString& path) override { m_table.beginDocument(path); }
+    void beginDocument(const QString& path) override { writable().beginDocument(path); }
     void appendRow(QStringView row, qint64 line) override;
     void appendWindows1252Row(QByteArrayView row, qint64 line) override;
     void setItemText(int position, const QString& text);
@@ -67,6 +73,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    RowTable& writable();
     void announceWhenDue();
     void queueAnnouncement();
     void emitChanged(int firstPosition, int lastPosition, int column, int role);
@@ -75,7 +82,7 @@ private:
     // Laying out takes at most a fifth of the time while rows come in.
     static constexpr qint64 LayoutShare = 4;
 
-    RowTable m_table;
+    std::shared_ptr<RowTable> m_table;
     int m_announced = 0;
     bool m_announceQueued = false;
     QTimer m_announceTimer;

@@ -14,12 +14,9 @@
 
 namespace textquarry {
 
-namespace {
+QString SettingsStore::s_folder;
 
-QString& testingFolder() {
-    static QString folder;
-    return folder;
-}
+namespace {
 
 // A file that is there but is no regular file, links followed. Reading a
 // FIFO would wait for a writer before any window shows, and saving would
@@ -103,18 +100,9 @@ void SettingsStore::write(QAnyStringView key, int value) {
 
 QString SettingsStore::fileName() {
     const QString folder =
-        testingFolder().isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            : testingFolder();
+        s_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                           : s_folder;
     return QDir(folder).filePath(QString(ProductIdentity::MakerName) + QStringLiteral(".ini"));
-}
-
-void SettingsStore::setFolderForTesting(const QString& folder) {
-    testingFolder() = folder;
-}
-
-QString SettingsStore::folderForTesting() {
-    return testingFolder();
 }
 
 } // namespace textquarry

@@ -8,6 +8,10 @@
 
 namespace textquarry {
 
+namespace test {
+class SettingsFolder;
+}
+
 // The per-user store of the program's choices: application the maker's
 // name, section the program's title, keys from SettingsKey, text values.
 // Every write goes straight to disk; nothing is cached. A store file that
@@ -29,10 +33,11 @@ public:
     // user's configuration folder. Found without opening it.
     static QString fileName();
 
-    // Tests keep the store in a folder of their own; "" returns to the
-    // user's configuration folder.
-    static void setFolderForTesting(const QString& folder);
-    static QString folderForTesting();
+private:
+    friend class test::SettingsFolder;
+    // The folder the store lives in when not the user's configuration
+    // folder ("").
+    static QString s_folder;
 };
 
 } // namespace textquarry

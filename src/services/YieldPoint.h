@@ -4,11 +4,9 @@
 
 namespace textquarry {
 
-namespace detail {
-// Set by a ticker every ~12 ms (or kept set when every yield must run events).
-extern std::atomic<bool> g_yieldDue;
-void yieldSlowPath();
-} // namespace detail
+namespace test {
+class YieldControl;
+}
 
 // Long work that the user ends: it unwinds from its next yield past every
 // guard, without a report.
@@ -18,12 +16,35 @@ struct ProgramEnding : Interruption {};
 // The user stopped a run; the run ends as a finished run does.
 struct RunStopped : Interruption {};
 
+// What every yield point shares: whether events are due, and whether the
+// program is ending.
+class YieldPoints {
+public:
+    static bool due() { return s_due.load(std::memory_order_relaxed); }
+    // Runs the pending events of the user interface, when on its thread.
+    static void runEvents();
+    static void requestProgramEnd();
+    static bool programEnding() { return s_ending.load(); }
+
+private:
+    friend class test::YieldControl;
+    friend class YieldTicker;
+    // Set by a ticker every ~12 ms (or kept set while every yield runs
+    // events); starts set so that the first yield point looks for an
+    // application and starts the ticker.
+    static inline std::atomic<bool> s_due = true;
+    static inline std::atomic<bool> s_everyCall = false;
+    static inline std::atomic<bool> s_ending = false;
+};
+
 // The program is ending (a window was closed): from now on every yield point
 // throws ProgramEnding.
-void requestProgramEnd();
-bool programEnding();
-// Tests: a program that goes on after all.
-void cancelProgramEnd();
+inline void requestProgramEnd() {
+    YieldPoints::requestProgramEnd();
+}
+inline bool programEnding() {
+    return YieldPoints::programEnding();
+}
 
 // Runs work that may yield; the end of the program stops it quietly. Event
 // handlers that start long work run it through here, so that nothing is
@@ -40,12 +61,8 @@ template <class Work> void runUntilProgramEnds(Work&& work) {
 // per row, per directory entry); the fast path is one relaxed load. Only the
 // thread of the user interface yields; elsewhere it does nothing.
 inline void yieldPoint() {
-    if (detail::g_yieldDue.load(std::memory_order_relaxed)) [[unlikely]]
-        detail::yieldSlowPath();
+    if (YieldPoints::due()) [[unlikely]]
+        YieldPoints::runEvents();
 }
-
-// Tests: make every yield point process events (true) or return to the
-// timed behaviour (false).
-void setYieldEveryCall(bool everyCall);
 
 } // namespace textquarry

@@ -125,10 +125,13 @@ class SleepingWaiter final : public ResultWaiter {
 public:
     std::atomic<int> waits = 0;
     std::atomic<int> wakes = 0;
+    std::atomic<bool> waiting = false;
 
     void wait() override {
         ++waits;
+        waiting = true;
         m_woken.acquire();
+        waiting = false;
     }
     void wake() override {
         ++wakes;
@@ -400,13 +403,15 @@ void ParallelSearchTest::aWaitingCallerIsWokenOncePerWait() {
         for (const QString& path : paths)
             search.add(path, searchOptions());
     }
+    // The held file opens once the caller sleeps, waiting.
+    SleepingWaiter waiter;
     std::jthread releaser([&](std::stop_token stop) {
-        while (holdThird && !stop.stop_requested() && !files->waitingToOpen(paths.at(2)))
+        while (holdThird && !stop.stop_requested() &&
+               !(files->waitingToOpen(paths.at(2)) && waiter.waiting))
             std::this_thread::yield();
         files->release();
     });
 
-    SleepingWaiter waiter;
     RecordingConsumer consumer;
     while (search.takeFile(consumer, &waiter)) {
     }

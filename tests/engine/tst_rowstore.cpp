@@ -2,10 +2,12 @@
 #include "engine/rows/RowStore.h"
 #include "engine/rows/RowTable.h"
 #include "engine/text/Windows1252.h"
+#include "support/RowMemory.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
+#include <memory>
 
 using namespace textquarry;
 
@@ -81,6 +83,7 @@ void RowStoreTest::editsMatchAPlainList_data() {
     QTest::newRow("wide only") << 3u << 5'000 << 80 << 100 << 5'000;
     // Enough replaced text that the store compacts its buffers several times.
     QTest::newRow("many rewrites") << 4u << 20'000 << 400 << 30 << 120'000;
+    QTest::newRow("rows in buffers of their own") << 5u << 12 << 400'000 << 50 << 60;
 }
 
 void RowStoreTest::editsMatchAPlainList() {
@@ -99,7 +102,17 @@ void RowStoreTest::editsMatchAPlainList() {
         checks.append(false);
         store.append(expected.last());
     }
+    // A copy taken half way keeps the rows as they stood, whatever the
+    // store does after it, and takes edits of its own.
+    std::unique_ptr<RowStore> copy;
+    QStringList copied;
+    QList<bool> copiedChecks;
     for (int edit = 0; edit < edits; ++edit) {
+        if (edit == edits / 2) {
+            copy = std::make_unique<RowStore>(store);
+            copied = expected;
+            copiedChecks = checks;
+        }
         const int choice = random.bounded(10);
         if (expected.isEmpty() || choice == 0) {
             expected.append(randomText(random, maxLength, widePercent));
@@ -124,6 +137,14 @@ void RowStoreTest::editsMatchAPlainList() {
     compareAll(store, expected, checks);
     store.setAllChecked(true);
     compareAll(store, expected, QList<bool>(expected.size(), true));
+    store.clear();
+    compareAll(*copy, copied, copiedChecks);
+    copy->setText(0, u"changed in the copy");
+    copied[0] = QStringLiteral("changed in the copy");
+    copy->append(u"added to the copy");
+    copied.append(QStringLiteral("added to the copy"));
+    copiedChecks.append(false);
+    compareAll(*copy, copied, copiedChecks);
 }
 
 void RowStoreTest::latin1TextsTakeOneByteACharacter() {
@@ -133,7 +154,7 @@ void RowStoreTest::latin1TextsTakeOneByteACharacter() {
         store.append(line);
 
     QCOMPARE(store.text(99'999), line);
-    QVERIFY(store.reservedTextBytes() <= 100'000 * 40 + (1 << 20));
+    QVERIFY(textquarry::test::RowMemory::reservedTextBytes(store) <= 100'000 * 40 + (1 << 20));
 }
 
 void RowStoreTest::longRowsAndEmptyRows() {
@@ -156,7 +177,7 @@ void RowStoreTest::longRowsAndEmptyRows() {
     QCOMPARE(store.text(2), QString());
     store.clear();
     QCOMPARE(store.size(), 0);
-    QCOMPARE(store.reservedTextBytes(), 0);
+    QCOMPARE(textquarry::test::RowMemory::reservedTextBytes(store), 0);
 }
 
 void RowStoreTest::rowsOfAnyLength_data() {
@@ -238,9 +259,9 @@ void RowStoreTest::rowsOfAnyLength() {
     const QString filler(400'000, u'f');
     for (int row = 0; row < 25; ++row)
         list.appendItem(filler);
-    const qsizetype withFiller = list.reservedTextBytes();
+    const qsizetype withFiller = textquarry::test::RowMemory::reservedTextBytes(list);
     list.removeItemsFrom(int(expected.size()) + 1);
-    QVERIFY(list.reservedTextBytes() < withFiller);
+    QVERIFY(textquarry::test::RowMemory::reservedTextBytes(list) < withFiller);
     compareList(list, expected);
 }
 
@@ -249,7 +270,7 @@ void RowStoreTest::memoryThatRunsOutChangesNothing() {
     const QString ownBuffer(600'000, u'o');
     store.append(u"short");
     store.append(ownBuffer, {0, 7});
-    const qsizetype reserved = store.reservedTextBytes();
+    const qsizetype reserved = textquarry::test::RowMemory::reservedTextBytes(store);
 
     // No system maps 2^60 bytes: the row's buffer cannot be had, and its
     // bytes are never read.
@@ -258,7 +279,7 @@ void RowStoreTest::memoryThatRunsOutChangesNothing() {
                              store.appendWindows1252(QByteArrayView(&byte, qsizetype(1) << 60)));
 
     QCOMPARE(store.size(), 2);
-    QCOMPARE(store.reservedTextBytes(), reserved);
+    QCOMPARE(textquarry::test::RowMemory::reservedTextBytes(store), reserved);
     QCOMPARE(store.text(0), QStringLiteral("short"));
     QCOMPARE(store.text(1), ownBuffer);
     store.append(u"next", {0, 9});

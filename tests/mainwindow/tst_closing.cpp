@@ -2,12 +2,13 @@
 // nothing more is done, no report is shown, and the old results file stays.
 // Escape stops a run the same way, but the run then ends as a finished one.
 #include "MainWindowTesting.h"
-#include "services/YieldPoint.h"
 #include "mainwindow/Form1.h"
 #include "results/Form2.h"
 #include "results/ResultsWindowLink.h"
 #include "services/ListView.h"
+#include "services/YieldPoint.h"
 #include "support/TreeBuilder.h"
+#include "support/WindowInternals.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -35,8 +36,8 @@ class TestClosing : public QObject {
 
 private Q_SLOTS:
     void cleanup() {
-        setYieldEveryCall(false);
-        cancelProgramEnd();
+        textquarry::test::YieldControl::setEveryCall(false);
+        textquarry::test::YieldControl::cancelProgramEnd();
     }
     void closingStopsLongWork_data();
     void closingStopsLongWork();
@@ -86,7 +87,7 @@ void TestClosing::closingStopsLongWork() {
     }
 
     // The window is closed at the first moment the work lets events run.
-    setYieldEveryCall(true);
+    textquarry::test::YieldControl::setEveryCall(true);
     QTimer::singleShot(0, closing, [closing] { closing->close(); });
     switch (work) {
     case Work::Run:
@@ -124,7 +125,7 @@ void TestClosing::escapeStopsARun() {
     }
 
     // Escape at the first moment the run lets events run.
-    setYieldEveryCall(true);
+    textquarry::test::YieldControl::setEveryCall(true);
     QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
     form.PushButton3->click();
 
@@ -138,7 +139,7 @@ void TestClosing::escapeStopsARun() {
     QVERIFY(test::failureLines(scope.platform()).isEmpty());
     // A later run is not stopped by it.
     results.window().PushButton8->click();
-    setYieldEveryCall(false);
+    textquarry::test::YieldControl::setEveryCall(false);
     form.PushButton3->click();
     QCOMPARE(results.window().ListView1->itemCount(), 2 * Files);
 }

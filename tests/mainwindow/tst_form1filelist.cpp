@@ -8,6 +8,7 @@
 #include "services/WindowPointer.h"
 #include "services/YieldPoint.h"
 #include "support/TreeBuilder.h"
+#include "support/WindowInternals.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,11 +173,11 @@ private Q_SLOTS:
         const QString chosen = QDir::toNativeSeparators(m_tree.path() + folder);
 
         // The pointer is busy while the tree is walked.
-        textquarry::setYieldEveryCall(true);
+        textquarry::test::YieldControl::setEveryCall(true);
         int pointerDuringWalk = -1;
         QTimer::singleShot(0, this, [&] { pointerDuringWalk = m_form->pointer().value(); });
         addFolder(extension, chosen);
-        textquarry::setYieldEveryCall(false);
+        textquarry::test::YieldControl::setEveryCall(false);
 
         QCOMPARE(rows(), TreeBuilder(m_tree.path()).native(expected));
         QCOMPARE(stored("Extension"), extension);

@@ -9,6 +9,7 @@
 #include "services/WindowPointer.h"
 #include "services/YieldPoint.h"
 #include "support/TreeBuilder.h"
+#include "support/WindowInternals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,9 +153,9 @@ private Q_SLOTS:
                 seen.append(state);
         });
         watch.start();
-        textquarry::setYieldEveryCall(true);
+        textquarry::test::YieldControl::setEveryCall(true);
         m_form->PushButton3->click();
-        textquarry::setYieldEveryCall(false);
+        textquarry::test::YieldControl::setEveryCall(false);
         watch.stop();
 
         QVERIFY2(seen.contains(u"Please wait.. Processing file 1 of 2 | 50 | 11"_s),

@@ -1,6 +1,8 @@
 #include "ListViewTesting.h"
-#include "services/YieldPoint.h"
 #include "services/PointerShape.h"
+#include "services/YieldPoint.h"
+#include "support/RowMemory.h"
+#include "support/WindowInternals.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -34,9 +36,9 @@ void ListViewShowingTest::appendsAppearAtTheNextYield() {
     QCOMPARE(list.itemText(3), QStringLiteral("c"));
     QCOMPARE(list.model()->rowCount(), 0);
 
-    setYieldEveryCall(true);
+    textquarry::test::YieldControl::setEveryCall(true);
     yieldPoint();
-    setYieldEveryCall(false);
+    textquarry::test::YieldControl::setEveryCall(false);
 
     QCOMPARE(shownTexts(list), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     QCOMPARE(inserted.size(), 1);
@@ -148,13 +150,13 @@ void ListViewShowingTest::millionRowsInBatches() {
     constexpr int Rows = 1'000'000;
     constexpr int Batch = 100'000;
 
-    setYieldEveryCall(true);
+    textquarry::test::YieldControl::setEveryCall(true);
     for (int row = 1; row <= Rows; ++row) {
         list.appendItem(QStringLiteral("line %1 of the document").arg(row));
         if (row % Batch == 0)
             yieldPoint();
     }
-    setYieldEveryCall(false);
+    textquarry::test::YieldControl::setEveryCall(false);
 
     // A shown list spaces its announcements by its layout time, so the last
     // batch may come at a later yield; each batch is one insertion.
@@ -166,7 +168,7 @@ void ListViewShowingTest::millionRowsInBatches() {
     QCOMPARE(list.model()->index(Rows / 2 - 1, 0).data().toString(),
              QStringLiteral("line 500000 of the document"));
     // One byte a character, and buffers that are nearly full.
-    QVERIFY(list.table().reservedTextBytes() < qsizetype(Rows) * 32);
+    QVERIFY(textquarry::test::RowMemory::reservedTextBytes(list.table()) < qsizetype(Rows) * 32);
 
     list.scrollIntoView(Rows);
     QCOMPARE(list.hitTest(list.visualRect(list.model()->index(Rows - 1, 0)).center()), Rows);

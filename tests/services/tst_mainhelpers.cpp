@@ -1,5 +1,6 @@
 #include "services/MainHelpers.h"
 #include "services/ProgramFolder.h"
+#include "support/WindowInternals.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,10 +126,10 @@ void MainHelpersTest::programFolder() {
     QCOMPARE(textquarry::ProgramFolder::filePath(relative),
              QCoreApplication::applicationDirPath() + u'/' + expected);
 
-    textquarry::ProgramFolder::setPathForTesting(QStringLiteral("/opt/elsewhere"));
+    textquarry::test::ProgramPlacement::set(QStringLiteral("/opt/elsewhere"));
     QCOMPARE(textquarry::ProgramFolder::filePath(relative),
              QStringLiteral("/opt/elsewhere/") + expected);
-    textquarry::ProgramFolder::setPathForTesting(QString());
+    textquarry::test::ProgramPlacement::set(QString());
     QCOMPARE(textquarry::ProgramFolder::path(), QCoreApplication::applicationDirPath());
 }
 

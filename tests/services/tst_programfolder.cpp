@@ -1,4 +1,5 @@
 #include "services/ProgramFolder.h"
+#include "support/WindowInternals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,11 +100,11 @@ void ProgramFolderTest::lookupOrder() {
         place(root.path(), folderOf(where) + u'/' + portable, isFolder);
     QVERIFY(QDir().mkpath(root.filePath(folderOf(u"program"_s))));
 
-    textquarry::ProgramFolder::setPathForTesting(
+    textquarry::test::ProgramPlacement::set(
         root.filePath(u"prefix/bin"_s),
         {root.filePath(u"home/.local/share"_s), root.filePath(u"usr/share"_s)});
     const QString found = textquarry::ProgramFolder::filePath(relative);
-    textquarry::ProgramFolder::setPathForTesting(QString());
+    textquarry::test::ProgramPlacement::set(QString());
 
     QCOMPARE(QDir::cleanPath(found), root.filePath(folderOf(foundIn) + u'/' + portable));
     QCOMPARE(QFileInfo::exists(found), !placedIn.isEmpty());

@@ -1,4 +1,5 @@
 #include "services/YieldPoint.h"
+#include "support/WindowInternals.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,13 +14,13 @@ class TestYieldPoint : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { textquarry::setYieldEveryCall(false); }
+    void cleanup() { textquarry::test::YieldControl::setEveryCall(false); }
     void everyYieldRunsEventsWhenAsked();
     void timedYieldsRunEventsEventually();
 };
 
 void TestYieldPoint::everyYieldRunsEventsWhenAsked() {
-    textquarry::setYieldEveryCall(true);
+    textquarry::test::YieldControl::setEveryCall(true);
     bool eventRan = false;
     QTimer::singleShot(0, this, [&eventRan] { eventRan = true; });
     textquarry::yieldPoint();

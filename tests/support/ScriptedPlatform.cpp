@@ -2,6 +2,7 @@
 
 #include "services/ProgramFolder.h"
 #include "services/SettingsStore.h"
+#include "support/WindowInternals.h"
 
 #include <QtGlobal>
 
@@ -134,21 +135,21 @@ double ScriptedPlatform::randomFraction() {
 
 ScriptedScope::ScriptedScope()
     : m_platform(nullptr), m_previousReporter(&FailureReporter::current()),
-      m_previousSettingsPath(SettingsStore::folderForTesting()),
-      m_previousProgramFolder(ProgramFolder::pathForTesting()) {
+      m_previousSettingsPath(textquarry::test::SettingsFolder::current()),
+      m_previousProgramFolder(textquarry::test::ProgramPlacement::current()) {
     if (!m_settingsFolder.isValid() || !m_programFolder.isValid())
         qFatal("ScriptedScope: cannot create a temporary folder");
     auto platform = std::make_unique<ScriptedPlatform>();
     m_platform = platform.get();
     m_previous = Platform::install(std::move(platform));
     FailureReporter::install(&m_reporter);
-    SettingsStore::setFolderForTesting(m_settingsFolder.path());
-    ProgramFolder::setPathForTesting(m_programFolder.path());
+    textquarry::test::SettingsFolder::set(m_settingsFolder.path());
+    textquarry::test::ProgramPlacement::set(m_programFolder.path());
 }
 
 ScriptedScope::~ScriptedScope() {
-    ProgramFolder::setPathForTesting(m_previousProgramFolder);
-    SettingsStore::setFolderForTesting(m_previousSettingsPath);
+    textquarry::test::ProgramPlacement::set(m_previousProgramFolder);
+    textquarry::test::SettingsFolder::set(m_previousSettingsPath);
     FailureReporter::install(m_previousReporter);
     Platform::install(std::move(m_previous));
 }

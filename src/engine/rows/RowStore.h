@@ -9,6 +9,10 @@
 
 namespace textquarry {
 
+namespace test {
+class RowMemory;
+}
+
 // The rows of a list, stored without an object per row: the texts lie one
 // after another in large shared buffers, as Windows-1252 bytes when every
 // character of the row has one (most lines do) and as UTF-16 otherwise, and
@@ -23,7 +27,9 @@ namespace textquarry {
 class RowStore {
 public:
     RowStore() = default;
-    RowStore(const RowStore&) = delete;
+    // A copy of every row, as costly as the rows' memory; may throw
+    // std::bad_alloc.
+    RowStore(const RowStore&) = default;
     RowStore& operator=(const RowStore&) = delete;
 
     // A row's text as it is kept: Windows-1252 bytes, or UTF-16 units when
@@ -49,6 +55,7 @@ public:
     Origin origin(qsizetype row) const;
     // A store that never needs its rows' origins can do without them.
     void setKeepsOrigins(bool keep) { m_keepsOrigins = keep; }
+    bool keepsOrigins() const { return m_keepsOrigins; }
     QString text(qsizetype row) const;
     // The row's first characters, at most maxLength of them.
     QString textPrefix(qsizetype row, qsizetype maxLength) const;
@@ -66,10 +73,9 @@ public:
     void truncate(qsizetype count);
     void clear();
 
-    // Bytes held in text buffers, in use or not; for measurements.
-    qsizetype reservedTextBytes() const { return m_text.reservedBytes(); }
-
 private:
+    friend class test::RowMemory;
+
     struct Row {
         quint32 buffer;
         quint32 offset;

@@ -133,6 +133,12 @@ void RowTable::removeItemsFrom(int position) {
     m_subItems.erase(m_subItems.lower_bound(row), m_subItems.end());
 }
 
+RowTable RowTable::withoutRows() const {
+    RowTable empty(m_headers);
+    empty.setKeepsOrigins(m_store.keepsOrigins());
+    return empty;
+}
+
 void RowTable::clear() {
     m_store.clear();
     m_subItems.clear();

@@ -69,15 +69,15 @@ public:
     // past the last item removes nothing.
     void removeItemsFrom(int position);
     void clear();
-
-    // Bytes held for the rows' texts; for measurements.
-    qsizetype reservedTextBytes() const { return m_store.reservedTextBytes(); }
+    // A table of the same columns without rows.
+    RowTable withoutRows() const;
 
     // Check a position or column and give its index from 0.
     qsizetype rowIndex(int position) const;
     int columnIndex(int column) const;
 
 private:
+    friend class test::RowMemory;
     int subItemIndex(int subItem) const;
 
     QStringList m_headers;

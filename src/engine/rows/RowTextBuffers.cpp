@@ -3,6 +3,7 @@
 #include "engine/system/BulkMemory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -24,6 +25,26 @@ RowTextBuffers::Buffer& RowTextBuffers::Buffer::operator=(Buffer&& other) noexce
 
 RowTextBuffers::Buffer::~Buffer() {
     BulkMemory::release(m_bytes, m_capacity);
+}
+
+RowTextBuffers::Buffer RowTextBuffers::Buffer::copy() const {
+    if (!m_bytes)
+        return Buffer();
+    Buffer copied(m_capacity);
+    // A shared buffer holds texts up to what it has used; an own buffer is
+    // one text as long as the buffer.
+    std::memcpy(copied.m_bytes, m_bytes, used > 0 ? used : m_capacity);
+    copied.used = used;
+    return copied;
+}
+
+RowTextBuffers::RowTextBuffers(const RowTextBuffers& other)
+    : m_freeNumbers(other.m_freeNumbers), m_openBuffer(other.m_openBuffer),
+      m_hasOpenBuffer(other.m_hasOpenBuffer), m_sharedBytes(other.m_sharedBytes),
+      m_ownBytes(other.m_ownBytes) {
+    m_buffers.reserve(other.m_buffers.size());
+    for (const Buffer& buffer : other.m_buffers)
+        m_buffers.push_back(buffer.copy());
 }
 
 quint32 RowTextBuffers::keep(Buffer&& buffer) {

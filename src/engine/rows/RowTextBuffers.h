@@ -26,7 +26,8 @@ public:
     RowTextBuffers() = default;
     RowTextBuffers(RowTextBuffers&&) noexcept = default;
     RowTextBuffers& operator=(RowTextBuffers&&) noexcept = default;
-    RowTextBuffers(const RowTextBuffers&) = delete;
+    // A copy of every text; may throw std::bad_alloc.
+    RowTextBuffers(const RowTextBuffers& other);
     RowTextBuffers& operator=(const RowTextBuffers&) = delete;
 
     static bool needsOwnBuffer(std::size_t bytes) { return bytes > OwnBufferAbove; }
@@ -61,6 +62,8 @@ private:
         Buffer(Buffer&& other) noexcept;
         Buffer& operator=(Buffer&& other) noexcept;
         ~Buffer();
+        // The same capacity holding the same bytes.
+        Buffer copy() const;
         char* bytes() const { return m_bytes; }
         std::size_t capacity() const { return m_capacity; }
         std::size_t used = 0;

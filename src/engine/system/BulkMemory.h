@@ -44,7 +44,13 @@ public:
         std::swap(m_capacity, other.m_capacity);
         return *this;
     }
-    BulkVector(const BulkVector&) = delete;
+    // A copy of every record; may throw std::bad_alloc.
+    BulkVector(const BulkVector& other) {
+        reserve(other.m_size);
+        if (other.m_size > 0)
+            std::memcpy(static_cast<void*>(m_data), other.m_data, bytes(other.m_size));
+        m_size = other.m_size;
+    }
     BulkVector& operator=(const BulkVector&) = delete;
 
     std::size_t size() const { return m_size; }
