@@ -126,7 +126,14 @@ void extractFiles(GuardedProcedure& proc, RunView& view, long long fileTotal,
     for (int f = 1; f <= fileTotal; ++f) {
         proc.step(106, yieldPoint);
         stopWhenAsked(view);
-        proc.step(108, [&] { view.setProgressValue(progressPercent(f, view.fileCount())); });
+        // A list emptied or cut short under the run (Clear List) would fail
+        // the steps of every file it no longer holds: the first failure is
+        // reported, and the run ends there as a finished run.
+        const bool listCutShort = f > view.fileCount();
+        const auto endsRun = [listCutShort](bool completed) { return listCutShort && !completed; };
+        if (endsRun(proc.step(
+                108, [&] { view.setProgressValue(progressPercent(f, view.fileCount())); })))
+            return;
         proc.step(110, [&] {
             view.setProgressText(QStringLiteral("Please wait.. Processing file %1 of %2")
                                      .arg(f)
@@ -138,7 +145,8 @@ void extractFiles(GuardedProcedure& proc, RunView& view, long long fileTotal,
         // of an earlier file is carried over. The file is read and searched on
         // worker threads, a few files ahead of the run.
         QString path;
-        proc.step(114, [&] { path = view.filePath(f); });
+        if (endsRun(proc.step(114, [&] { path = view.filePath(f); })))
+            return;
         proc.step(120, [&] { search.reach(f, path); });
 
         bool matchCase = true;

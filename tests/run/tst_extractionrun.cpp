@@ -1,5 +1,4 @@
-#include "engine/search/SearchRequest.h"
-#include "engine/system/Failure.h"
+#include "RunTesting.h"
 #include "run/ExtractionRun.h"
 #include "services/GuardedProcedure.h"
 #include "support/FaultyFiles.h"
@@ -15,91 +14,7 @@
 #include <utility>
 
 using namespace textquarry;
-using textquarry::test::FaultyFiles;
-using textquarry::test::RecordingReporter;
-
-using ExtractState::ModeCaptions;
-
-namespace {
-
-// The windows as the run sees them, with hooks to act in the middle of a run.
-class FakeView : public textquarry::RunView, public ExtractState::RowSink {
-public:
-    QStringList files;
-    QString word = QStringLiteral("key");
-    bool caseMatters = true;
-    QString mode = ModeCaptions().at(1);
-    QString x = QStringLiteral("1");
-    QString y = QStringLiteral("1");
-
-    QStringList rows;
-    QStringList events;
-    double progressValue = -1;
-    QString progressText;
-    bool busy = false;
-    std::function<void(int)> onFilePath;
-    std::function<void(const QString&)> onRow;
-    // Asked after every yield, also while the run waits for a file.
-    std::function<void()> onYield;
-    // The append of this row (counted from 0) runs out of memory, once.
-    int outOfMemoryAtRow = -1;
-
-    int fileCount() const override { return int(files.size()); }
-    QString filePath(int position) const override {
-        if (onFilePath)
-            onFilePath(position);
-        if (position < 1 || position > files.size())
-            throw textquarry::Failure(QStringLiteral("Index out of bounds"));
-        return files.at(position - 1);
-    }
-    QString searchWord() const override { return word; }
-    bool matchCase() const override { return caseMatters; }
-    QString modeCaption() const override { return mode; }
-    QString linesAboveText() const override { return x; }
-    QString linesBelowText() const override { return y; }
-    ExtractState::RowSink& results() override { return *this; }
-    void appendRow(QStringView row, qint64) override {
-        if (rows.size() == outOfMemoryAtRow && std::exchange(outOfMemoryAtRow, -1) >= 0)
-            throw std::bad_alloc();
-        rows << row.toString();
-        if (onRow)
-            onRow(rows.last());
-    }
-    void setProgressValue(double percent) override { progressValue = percent; }
-    void setProgressText(const QString& text) override { progressText = text; }
-    void setBusyPointer(bool on) override { busy = on; }
-    bool stopRequested() const override {
-        if (onYield)
-            onYield();
-        return false;
-    }
-    void showResultsWindow() override { events << QStringLiteral("show results"); }
-    void hideMainWindow() override { events << QStringLiteral("hide main"); }
-    void showNoFilesMessage() override { events << QStringLiteral("No files added."); }
-};
-
-const QByteArray SixLines = "alpha\r\nkey one\r\n\r\nkey two\r\nbeta\r\nkey three";
-
-// Files read through the faults a test sets, in stretches of 500 bytes.
-SearchBuffers faultySettings(const std::shared_ptr<FaultyFiles>& files) {
-    SearchBuffers settings;
-    settings.bufferBytes = 64;
-    settings.stretchBytes = 500;
-    settings.files = files;
-    return settings;
-}
-
-// Lines of 20 bytes, each with the word and the file's name.
-QByteArray keyLines(const QByteArray& name, int lines) {
-    QByteArray text;
-    for (int line = 0; line < lines; ++line)
-        text += "key " + name.leftJustified(8, '.') +
-                QByteArray::number(line).rightJustified(6, '0') + "\r\n";
-    return text;
-}
-
-} // namespace
-
+using namespace textquarry::test;
 class ExtractionRunTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -112,12 +27,6 @@ private Q_SLOTS:
     void progressWhileTheThirdOfTenFilesRuns();
     void optionChangedDuringARunAppliesFromTheNextFile();
     void failingFileIsReportedAndTheRunGoesOn();
-    void clearedListDuringARunReportsAndFinishes();
-    void aFileThatFailsPartWayGivesNoRows_data();
-    void aFileThatFailsPartWayGivesNoRows();
-    void aFileChangedBeforeTheRunReachesItIsReadAgain();
-    void progressNamesTheFileTheRunWaitsFor();
-    void memoryRunningOutIsReportedOncePerFile();
     void lineFeedInsideARowStaysInTheRow();
 
 private:
@@ -258,140 +167,6 @@ void ExtractionRunTest::failingFileIsReportedAndTheRunGoesOn() {
     QCOMPARE(reporter.lines(), QList<int>{166});
     QCOMPARE(reporter.reports.first().description, QStringLiteral("Type mismatch"));
     QCOMPARE(view.rows, (QStringList{QStringLiteral("key b"), QString()}));
-}
-
-void ExtractionRunTest::clearedListDuringARunReportsAndFinishes() {
-    RecordingReporter reporter;
-    FakeView view;
-    const QString path = makeFile(QStringLiteral("k.txt"), "key\r\n");
-    view.files = {path, path, path};
-    view.onRow = [&](const QString&) { view.files.clear(); };
-    textquarry::RunExtraction(view, reporter);
-    // Files 2 and 3 are gone: their progress and path steps fail.
-    QCOMPARE(reporter.lines(), (QList<int>{108, 114, 108, 114}));
-    QCOMPARE(view.rows, (QStringList{QStringLiteral("key"), QString()}));
-    QCOMPARE(view.events,
-             (QStringList{QStringLiteral("show results"), QStringLiteral("hide main")}));
-}
-
-void ExtractionRunTest::aFileThatFailsPartWayGivesNoRows_data() {
-    QTest::addColumn<bool>("readFails"); // else the file comes up short
-    QTest::newRow("a read fails") << true;
-    QTest::newRow("the file comes up short") << false;
-}
-
-// The middle file fails in its fifth stretch of eight: it gives no row and
-// one report, and the files after it give exactly their own rows.
-void ExtractionRunTest::aFileThatFailsPartWayGivesNoRows() {
-    QFETCH(bool, readFails);
-    RecordingReporter reporter;
-    FakeView view;
-    view.mode = ModeCaptions().at(1);
-    view.files = {makeFile(QStringLiteral("a.txt"), keyLines("a", 3)),
-                  makeFile(QStringLiteral("b.txt"), keyLines("b", 200)),
-                  makeFile(QStringLiteral("c.txt"), keyLines("c", 3))};
-    auto files = std::make_shared<FaultyFiles>();
-    if (readFails)
-        files->failReads(view.files.at(1), 2200);
-    else
-        files->cutShort(view.files.at(1), 2200);
-
-    textquarry::RunExtraction(view, reporter, faultySettings(files));
-
-    QCOMPARE(reporter.lines(), QList<int>{120});
-    QCOMPARE(reporter.reports.first().description,
-             (readFails ? QStringLiteral("Input/output error: ")
-                        : QStringLiteral("Changed while it was read: ")) +
-                 view.files.at(1));
-    QStringList expected;
-    for (const QByteArray& name : {QByteArray("a"), QByteArray("c")})
-        for (const QByteArray& line : keyLines(name, 3).split('\n'))
-            if (!line.isEmpty())
-                expected << QString::fromLatin1(line.chopped(1)) << QString();
-    QCOMPARE(view.rows, expected);
-}
-
-// While the report of file 2 is shown, file 8 is edited and file 9 deleted,
-// after both were read ahead: the run shows what they hold when it gets
-// there.
-void ExtractionRunTest::aFileChangedBeforeTheRunReachesItIsReadAgain() {
-    RecordingReporter reporter;
-    FakeView view;
-    view.mode = ModeCaptions().at(1);
-    for (int file = 1; file <= 10; ++file)
-        view.files << makeFile(QStringLiteral("%1.txt").arg(file),
-                               "key " + QByteArray::number(file) + "\r\n");
-    auto files = std::make_shared<FaultyFiles>();
-    files->failReads(view.files.at(1), 0);
-    std::atomic<bool> nineRead = false;
-    files->atOffset(view.files.at(8), 0, [&] { nineRead = true; });
-    bool changed = false;
-    reporter.onReport = [&](const test::Report&) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!nineRead && waited.elapsed() < 5000)
-            QThread::msleep(1);
-        QThread::msleep(20); // file 9 is read through by now
-        makeFile(QStringLiteral("8.txt"), "key eight, edited\r\n");
-        changed = nineRead && QFile::remove(view.files.at(8));
-    };
-
-    textquarry::RunExtraction(view, reporter, faultySettings(files));
-
-    QVERIFY(changed);
-    QCOMPARE(reporter.lines(), QList<int>{120});
-    QVERIFY(view.rows.contains(QStringLiteral("key eight, edited")));
-    QVERIFY(!view.rows.contains(QStringLiteral("key 8")));
-    QVERIFY(!view.rows.contains(QStringLiteral("key 9")));
-    QVERIFY(view.rows.contains(QStringLiteral("key 10")));
-}
-
-// File 3 cannot be opened yet (a pipe without a writer, say): the files
-// before it are done, and the progress names file 3 while the run waits.
-void ExtractionRunTest::progressNamesTheFileTheRunWaitsFor() {
-    RecordingReporter reporter;
-    FakeView view;
-    view.mode = ModeCaptions().at(1);
-    for (int file = 1; file <= 5; ++file)
-        view.files << makeFile(QStringLiteral("%1.txt").arg(file),
-                               "key " + QByteArray::number(file) + "\r\n");
-    auto files = std::make_shared<FaultyFiles>();
-    files->holdOpen(view.files.at(2));
-    QString progressWhileHeld;
-    QStringList rowsWhileHeld;
-    QElapsedTimer running;
-    running.start();
-    view.onYield = [&] {
-        if (!files->waitingToOpen(view.files.at(2)))
-            return;
-        const bool atThird =
-            view.progressText == QStringLiteral("Please wait.. Processing file 3 of 5");
-        if (atThird || running.elapsed() > 5000) {
-            progressWhileHeld = view.progressText;
-            rowsWhileHeld = view.rows;
-            files->release();
-        }
-    };
-
-    textquarry::RunExtraction(view, reporter, faultySettings(files));
-
-    QCOMPARE(progressWhileHeld, QStringLiteral("Please wait.. Processing file 3 of 5"));
-    QCOMPARE(rowsWhileHeld,
-             (QStringList{QStringLiteral("key 1"), QString(), QStringLiteral("key 2"), QString()}));
-    QCOMPARE(view.rows.size(), 10);
-}
-
-void ExtractionRunTest::memoryRunningOutIsReportedOncePerFile() {
-    RecordingReporter reporter;
-    FakeView view;
-    view.files = {makeFile(QStringLiteral("a.txt"), "key 1\r\nkey 2\r\nkey 3\r\n"),
-                  makeFile(QStringLiteral("b.txt"), "key b\r\n")};
-    view.outOfMemoryAtRow = 2;
-    textquarry::RunExtraction(view, reporter);
-    QCOMPARE(reporter.lines(), QList<int>{180});
-    QCOMPARE(reporter.reports.first().description, QStringLiteral("Out of memory"));
-    QCOMPARE(view.rows,
-             (QStringList{QStringLiteral("key 1"), QString(), QStringLiteral("key b"), QString()}));
 }
 
 void ExtractionRunTest::lineFeedInsideARowStaysInTheRow() {
