@@ -15,7 +15,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace textquarry;
 using Reference::NumberedRow;
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void lineNumbersFarIntoTheFile();
     void fileChangedAfterItWasMeasured_data();
     void fileChangedAfterItWasMeasured();
+    void aPipeIsReadWhateverItsWriterDoesWhen_data();
+    void aPipeIsReadWhateverItsWriterDoesWhen();
 };
 
 void TestFileSearch::rowsAndLinesMatchTheReference_data() {
@@ -233,6 +240,55 @@ void TestFileSearch::fileChangedAfterItWasMeasured() {
     QVERIFY(!failures.isEmpty());
     for (const QString& failure : failures)
         QCOMPARE(failure, QStringLiteral("Changed while it was read: ") + path);
+}
+
+void TestFileSearch::aPipeIsReadWhateverItsWriterDoesWhen_data() {
+    QTest::addColumn<bool>("beforeTheRead"); // else while the read waits
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("written and closed before the first read") << true << QByteArray("a\r\nb");
+    QTest::newRow("written while the read waits") << false << QByteArray("a\r\nb");
+    QTest::newRow("closed without a word") << true << QByteArray();
+}
+
+// Opening a pipe does not wait for its writer; reading does, and keeps what
+// a writer wrote and closed on before it.
+void TestFileSearch::aPipeIsReadWhateverItsWriterDoesWhen() {
+    QFETCH(bool, beforeTheRead);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    const auto write = [&] {
+        const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            return false;
+        const bool all =
+            ::write(writer, written.constData(), size_t(written.size())) == ssize_t(written.size());
+        ::close(writer);
+        return all;
+    };
+
+    auto opening = std::async(std::launch::async, [&] {
+        return FileOpener::system()->open(dir.filePath(QStringLiteral("pipe")));
+    });
+    if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        const int unblock = ::open(pipe.constData(), O_WRONLY);
+        ::close(unblock);
+        QFAIL("opening the pipe waited for a writer");
+    }
+    const OpenedFile opened = opening.get();
+    QCOMPARE(opened.kind, OpenedFile::Kind::Stream);
+    std::jthread late;
+    if (beforeTheRead)
+        QVERIFY(write());
+    else
+        late = std::jthread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            write();
+        });
+    QByteArray read(64, '\0');
+    read.truncate(opened.file->read(0, read.data(), read.size()));
+    QCOMPARE(read, written);
 }
 
 QTEST_GUILESS_MAIN(TestFileSearch)

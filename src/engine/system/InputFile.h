@@ -49,11 +49,11 @@ struct OpenedFile {
 class FileOpener {
 public:
     virtual ~FileOpener() = default;
-    // Opens a path with one look at the file system. A regular file and a
-    // pipe or socket are left open (a pipe waits for its writer, as reading
-    // it by name would). A path that is not there is Missing; one that is
-    // there but cannot be opened (refused, a loop of links, a name too
-    // long) is Unreadable, with the system's reason.
+    // Opens a path with one look at the file system, without waiting. A
+    // regular file and a pipe or socket are left open (reading a pipe waits
+    // for its writer, as opening it by name would). A path that is not there is Missing; one that
+    // is there but cannot be opened (refused, a loop of links, a name too long) is Unreadable, with
+    // the system's reason.
     virtual OpenedFile open(const QString& path) = 0;
     // One look at what the path stands for now, without opening it.
     virtual FileIdentity identify(const QString& path) = 0;

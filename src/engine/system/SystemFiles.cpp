@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -109,41 +110,48 @@ public:
     }
 };
 
-// A pipe, read on from where it stands.
+// A pipe, read on from where it stands. It is kept open without waiting:
+// reading waits for a writer as opening it by name would, yet the pipe is
+// the one opened, whatever its name stands for by then, and what a writer
+// wrote and closed on before the first read is there to read.
 class StreamFile final : public HandleFile {
 public:
     using HandleFile::HandleFile;
     qint64 read(qint64, char* out, qint64 count) override {
         qint64 done = 0;
+        bool waited = false; // for a writer, since the last bytes came
         while (done < count) {
             const ssize_t read = ::read(m_handle, out + done, size_t(count - done));
+            if (read > 0) {
+                done += read;
+                waited = false;
+                continue;
+            }
             if (read < 0 && errno == EINTR)
                 continue;
-            if (read < 0)
+            if (read < 0 && errno != EAGAIN)
                 fail(systemReason(errno), m_path);
-            if (read == 0)
+            // No bytes yet (EAGAIN), or no writer: the end once a writer has
+            // come and gone, else wait for one. A pipe polled without a
+            // writer since it was opened waits; one whose writers have
+            // closed says so at once.
+            if (read == 0 && waited)
                 break;
-            done += read;
+            waitReadable();
+            waited = read == 0;
         }
         return done;
     }
-};
 
-// The pipe opened without waiting, opened again through its handle so that
-// reading it waits for a writer as opening it by name would, yet reaches
-// the same pipe whatever its name stands for by then.
-int blockingPipeHandle(int handle) {
-    const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(handle);
-    const int reopened = openName(self.constData(), O_RDONLY);
-    if (reopened >= 0) {
-        ::close(handle);
-        return reopened;
+private:
+    void waitReadable() const {
+        pollfd readable{m_handle, POLLIN, 0};
+        while (::poll(&readable, 1, -1) < 0) {
+            if (errno != EINTR)
+                fail(systemReason(errno), m_path);
+        }
     }
-    const int flags = ::fcntl(handle, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
-    return handle;
-}
+};
 
 class SystemOpener final : public FileOpener {
 public:
@@ -182,7 +190,7 @@ public:
             return opened;
         case FileIdentity::Kind::Stream:
             opened.kind = OpenedFile::Kind::Stream;
-            opened.file = std::make_unique<StreamFile>(blockingPipeHandle(handle), path);
+            opened.file = std::make_unique<StreamFile>(handle, path);
             return opened;
         case FileIdentity::Kind::Folder:
             opened.kind = OpenedFile::Kind::Folder;
