@@ -2,147 +2,18 @@
 // order it was added, a failure that ends its file at the failing stretch and
 // is told once, and every stretch of a file read through the one handle
 // opened for it, whatever happens to its path meanwhile.
-#include "engine/search/ParallelSearch.h"
-#include "engine/text/DocumentReader.h"
-#include "support/FaultyFiles.h"
-#include "support/ReferenceExtractor.h"
-#include "support/RowList.h"
+#include "ParallelSearchTesting.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
 #include <new>
 #include <numeric>
-#include <semaphore>
 #include <sys/stat.h>
-#include <thread>
 
 using namespace textquarry;
-using Reference::NumberedRow;
-using textquarry::test::FaultyFiles;
-
-namespace {
-
-// What a consumer heard of one file.
-struct HeardFile {
-    QString path;
-    QList<int> stretches; // the parts taken, in order
-    QList<NumberedRow> rows;
-    QStringList endings; // "done" or the failure, once per endFile
-};
-
-// Records every file as the search hands it over; may refuse a part.
-class RecordingConsumer final : public FileResults {
-public:
-    QList<HeardFile> files;
-    // Throws when this part of this file comes: a Failure, or out of memory.
-    QString refusePath;
-    int refuseStretch = -1;
-    bool refuseWithOutOfMemory = false;
-
-    void beginFile(const SearchedFile& file) override {
-        files.append({file.path, {}, {}, {}});
-        m_rows = test::NumberedRows();
-    }
-    void takePart(SearchedPart& part) override {
-        if (files.last().path == refusePath && part.stretch == refuseStretch) {
-            if (refuseWithOutOfMemory)
-                throw std::bad_alloc();
-            throwFailure("refused by the consumer");
-        }
-        files.last().stretches.append(part.stretch);
-        part.replayRows(m_rows);
-        files.last().rows = m_rows.rows;
-    }
-    void endFile(const SearchedFile& file, const std::optional<QString>& failure) override {
-        QVERIFY(file.path == files.last().path);
-        files.last().endings.append(failure.value_or(QStringLiteral("done")));
-    }
-
-private:
-    test::NumberedRows m_rows;
-};
-
-constexpr qint64 StretchBytes = 500;
-
-// Lines of about 20 bytes, every seventh with the word; the words of the
-// lines tell which version of the file they come from.
-QByteArray document(int lines, const QByteArray& version = "old") {
-    QByteArray text;
-    for (int line = 0; line < lines; ++line)
-        text += (line % 7 == 3 ? "Zorvan " : "plain  ") + version + ' ' +
-                QByteArray::number(line).rightJustified(6, '0') + "\r\n";
-    return text;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-SearchOptions searchOptions() {
-    SearchOptions options;
-    options.word = QStringLiteral("Zorvan");
-    options.matchCase = true;
-    options.countLines = true;
-    options.window = ExtractState::Window::LineAnd1Above1Below;
-    return options;
-}
-
-QList<NumberedRow> expectedRows(const QByteArray& bytes) {
-    const SearchOptions options = searchOptions();
-    return Reference::numberedRows(Document(Document::Encoding::Windows1252, bytes).text(),
-                                   options.window.first, options.window.last, options.word,
-                                   options.matchCase);
-}
-
-SearchBuffers smallBuffers(const std::shared_ptr<FileOpener>& files) {
-    SearchBuffers settings;
-    settings.bufferBytes = 64;
-    settings.stretchBytes = StretchBytes;
-    settings.files = files;
-    return settings;
-}
-
-QList<HeardFile> searchAll(const QStringList& paths, int workers,
-                           const std::shared_ptr<FileOpener>& files, RecordingConsumer& consumer) {
-    ParallelSearch search(workers, smallBuffers(files));
-    for (const QString& path : paths)
-        search.add(path, searchOptions());
-    while (search.takeFile(consumer)) {
-    }
-    return consumer.files;
-}
-
-// Sleeps until woken: a result that never wakes it hangs the test, a wake
-// that comes twice or without a wait shows in the counts.
-class SleepingWaiter final : public ResultWaiter {
-public:
-    std::atomic<int> waits = 0;
-    std::atomic<int> wakes = 0;
-    std::atomic<bool> waiting = false;
-
-    void wait() override {
-        ++waits;
-        waiting = true;
-        m_woken.acquire();
-        waiting = false;
-    }
-    void wake() override {
-        ++wakes;
-        m_woken.release();
-    }
-
-private:
-    std::counting_semaphore<> m_woken{0};
-};
-
-} // namespace
+using namespace textquarry::test;
 
 class ParallelSearchTest : public QObject {
     Q_OBJECT
@@ -155,8 +26,6 @@ private Q_SLOTS:
     void aFileIsReadAsItWasOpened();
     void aNulNearTheStartIsTold_data();
     void aNulNearTheStartIsTold();
-    void aWaitingCallerIsWokenOncePerWait_data();
-    void aWaitingCallerIsWokenOncePerWait();
 };
 
 void ParallelSearchTest::filesComeWholeAndInOrder_data() {
@@ -360,72 +229,6 @@ void ParallelSearchTest::aNulNearTheStartIsTold() {
     } consumer;
     QVERIFY(search.takeFile(consumer));
     QCOMPARE(consumer.told, std::optional<bool>(holdsNul));
-}
-
-void ParallelSearchTest::aWaitingCallerIsWokenOncePerWait_data() {
-    QTest::addColumn<int>("workers");
-    QTest::addColumn<bool>("holdThird");  // the third file cannot be opened for a while
-    QTest::addColumn<bool>("failSecond"); // the second file fails part way
-    QTest::addColumn<bool>("addLater");   // the files are added while they are taken
-    QTest::newRow("one worker") << 1 << false << false << false;
-    QTest::newRow("a file that opens late") << 2 << true << false << false;
-    QTest::newRow("a file that fails") << 2 << false << true << false;
-    QTest::newRow("files added while taken") << 2 << true << false << true;
-}
-
-void ParallelSearchTest::aWaitingCallerIsWokenOncePerWait() {
-    QFETCH(int, workers);
-    QFETCH(bool, holdThird);
-    QFETCH(bool, failSecond);
-    QFETCH(bool, addLater);
-    QTemporaryDir dir;
-    QStringList paths;
-    QList<QByteArray> contents;
-    for (int index = 0; index < 12; ++index) {
-        contents << document(index % 3 == 1 ? 200 : 30, QByteArray::number(index));
-        paths << writeFile(dir, QStringLiteral("f%1.txt").arg(index), contents.last());
-    }
-    auto files = std::make_shared<FaultyFiles>();
-    if (holdThird)
-        files->holdOpen(paths.at(2));
-    if (failSecond)
-        files->failReads(paths.at(1), 3 * StretchBytes);
-    ParallelSearch search(workers, smallBuffers(files));
-    std::jthread adder;
-    if (addLater) {
-        search.beginAdding();
-        adder = std::jthread([&] {
-            for (const QString& path : paths)
-                search.add(path, searchOptions());
-            search.endAdding();
-        });
-    } else {
-        for (const QString& path : paths)
-            search.add(path, searchOptions());
-    }
-    // The held file opens once the caller sleeps, waiting.
-    SleepingWaiter waiter;
-    std::jthread releaser([&](std::stop_token stop) {
-        while (holdThird && !stop.stop_requested() &&
-               !(files->waitingToOpen(paths.at(2)) && waiter.waiting))
-            std::this_thread::yield();
-        files->release();
-    });
-
-    RecordingConsumer consumer;
-    while (search.takeFile(consumer, &waiter)) {
-    }
-
-    QCOMPARE(consumer.files.size(), paths.size());
-    for (qsizetype index = 0; index < paths.size(); ++index) {
-        QCOMPARE(consumer.files.at(index).path, paths.at(index));
-        if (!(failSecond && index == 1))
-            QCOMPARE(consumer.files.at(index).rows, expectedRows(contents.at(index)));
-    }
-    QCOMPARE(consumer.files.at(1).endings.size(), 1);
-    QCOMPARE(waiter.wakes.load(), waiter.waits.load());
-    if (holdThird)
-        QVERIFY(waiter.waits.load() > 0);
 }
 
 QTEST_GUILESS_MAIN(ParallelSearchTest)
