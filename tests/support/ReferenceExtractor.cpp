@@ -1,6 +1,7 @@
 #include "ReferenceExtractor.h"
 
 #include <QChar>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace Reference {
@@ -32,13 +33,48 @@ bool contains(const QString& text, const QString& word) {
 
 } // namespace
 
-QStringList cutLines(const QString& text) {
+QString decode(const QByteArray& bytes, TextFormat format) {
+    if (!bytes.isEmpty() && (uchar(bytes[0]) == 0xFF || uchar(bytes[0]) == 0xFE)) {
+        QString text;
+        for (qsizetype index = 0; index + 1 < bytes.size(); index += 2)
+            text.append(QChar(char16_t(uchar(bytes[index]) | uchar(bytes[index + 1]) << 8)));
+        return text;
+    }
+    if (format == TextFormat::Linux) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    // Windows-1252: Latin-1 but for 0x80 to 0x9F; the five bytes it leaves
+    // undefined stand for themselves.
+    static const char16_t High[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    for (const char byte : bytes) {
+        const uchar value = uchar(byte);
+        text.append(QChar(value >= 0x80 && value < 0xA0 ? High[value - 0x80] : char16_t(value)));
+    }
+    return text;
+}
+
+QStringList cutLines(const QString& text, TextFormat format) {
     QStringList lines;
     if (text.isEmpty())
         return lines;
     QString line;
     qsizetype position = 0;
     while (position < text.size()) {
+        if (format == TextFormat::Linux && text[position] == u'\n') {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            lines.append(line);
+            line.clear();
+            ++position;
+            continue;
+        }
         if (position + 1 < text.size() && text[position] == u'\r' && text[position + 1] == u'\n') {
             lines.append(line);
             line.clear();
@@ -72,8 +108,8 @@ QString windowLine(const QStringList& lines, qsizetype index, qsizetype lastInde
 }
 
 QStringList extract(const QString& text, const QList<int>& offsets, const QString& word,
-                    bool matchCase) {
-    const QStringList lines = cutLines(text);
+                    bool matchCase, TextFormat format) {
+    const QStringList lines = cutLines(text, format);
     const qsizetype last = lines.size() - 1;
     QStringList blocks;
     for (qsizetype i = 0; i <= last; ++i) {
@@ -88,8 +124,8 @@ QStringList extract(const QString& text, const QList<int>& offsets, const QStrin
 }
 
 QStringList extractAboveBelow(const QString& text, qint32 x, qint32 y, const QString& word,
-                              bool matchCase) {
-    const QStringList lines = cutLines(text);
+                              bool matchCase, TextFormat format) {
+    const QStringList lines = cutLines(text, format);
     const qsizetype last = lines.size() - 1;
     QStringList blocks;
     for (qsizetype i = 0; i <= last; ++i) {
@@ -115,8 +151,8 @@ QStringList rowsOf(const QStringList& blocks) {
 }
 
 QList<NumberedRow> numberedRows(const QString& text, qint64 first, qint64 last, const QString& word,
-                                bool matchCase) {
-    const QStringList lines = cutLines(text);
+                                bool matchCase, TextFormat format) {
+    const QStringList lines = cutLines(text, format);
     const qint64 lastIndex = lines.size() - 1;
     QList<NumberedRow> rows;
     for (qint64 i = 0; i <= lastIndex; ++i) {
