@@ -1,5 +1,6 @@
 #include "Utf8Check.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -62,7 +63,8 @@ int validSequenceAt(const unsigned char* data, qsizetype size) {
 namespace {
 
 // The first position from `from` on, before to, whose byte is not ASCII; to
-// when there is none.
+// when there is none. Sixteen bytes at a time: text with an accented letter
+// every few words finds the next one within a register or two.
 qsizetype skipAscii(const unsigned char* data, qsizetype from, qsizetype to) {
     qsizetype position = from;
 #if defined(__SSE2__)
@@ -73,6 +75,12 @@ qsizetype skipAscii(const unsigned char* data, qsizetype from, qsizetype to) {
                          _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
         if (_mm_movemask_epi8(any) != 0)
             break;
+    }
+    for (; position + 16 <= to; position += 16) {
+        const int high =
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position)));
+        if (high != 0)
+            return position + std::countr_zero(unsigned(high));
     }
 #endif
     while (position < to && data[position] < 0x80)
