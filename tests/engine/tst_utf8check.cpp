@@ -6,8 +6,10 @@
 #include "engine/system/Failure.h"
 #include "engine/text/Utf8Check.h"
 #include "support/FaultyFiles.h"
+#include "support/ReferenceExtractor.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,8 @@ class TestUtf8Check : public QObject {
 private Q_SLOTS:
     void wholeAndInParts_data();
     void wholeAndInParts();
+    void agreesWithThePlainDefinition_data();
+    void agreesWithThePlainDefinition();
     void fileThatFailsWhileChecked_data();
     void fileThatFailsWhileChecked();
 };
@@ -77,6 +81,41 @@ void TestUtf8Check::wholeAndInParts() {
         OpenedFile opened = FileOpener::system()->open(path);
         QVERIFY(opened.file);
         QCOMPARE(FileIsUtf8(*opened.file, size, path, {}, chunk, 4), utf8);
+    }
+}
+
+void TestUtf8Check::agreesWithThePlainDefinition_data() {
+    QTest::addColumn<int>("changes"); // bytes set at random in valid text
+    QTest::addColumn<int>("texts");
+    QTest::newRow("valid text") << 0 << 300;
+    QTest::newRow("one byte changed") << 1 << 1500;
+    QTest::newRow("a few bytes changed") << 4 << 600;
+}
+
+void TestUtf8Check::agreesWithThePlainDefinition() {
+    // Long enough for whole registers of 32 bytes, with sequences of every
+    // length, and errors anywhere in or across them.
+    QFETCH(int, changes);
+    QFETCH(int, texts);
+    const QStringList pieces{QStringLiteral("a"),          QStringLiteral(" "),
+                             QStringLiteral("\u00e9"),     QStringLiteral("\u20ac"),
+                             QStringLiteral("\U0001F600"), QStringLiteral("\uFFFD"),
+                             QStringLiteral("\u07FF"),     QStringLiteral("\U0010FFFF")};
+    const QList<uchar> bytes{0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF,
+                             0xF0, 0xF4, 0xF5, 0xFF, 0xA0, 0x9F, 0x90, 0x8F, 0x41};
+    QRandomGenerator random(4242u + quint32(changes));
+    for (int round = 0; round < texts; ++round) {
+        QString text;
+        const int count = random.bounded(20, 160);
+        for (int index = 0; index < count; ++index)
+            text += pieces.at(random.bounded(pieces.size()));
+        QByteArray utf8 = text.toUtf8();
+        for (int change = 0; change < changes; ++change)
+            utf8[random.bounded(utf8.size())] = char(bytes.at(random.bounded(bytes.size())));
+        const bool valid = Reference::isUtf8(utf8);
+        if (Utf8Check::isValid(utf8.constData(), utf8.size()) != valid)
+            QFAIL(qPrintable(
+                QStringLiteral("round %1: %2").arg(round).arg(QString::fromLatin1(utf8.toHex()))));
     }
 }
 

@@ -33,6 +33,45 @@ bool contains(const QString& text, const QString& word) {
 
 } // namespace
 
+bool isUtf8(const QByteArray& bytes) {
+    // Each sequence decoded by the definition: its value must need exactly
+    // its length, be no surrogate, and lie within U+10FFFF.
+    qsizetype index = 0;
+    while (index < bytes.size()) {
+        const uchar lead = uchar(bytes[index]);
+        int length = 0;
+        char32_t value = 0;
+        if (lead < 0x80) {
+            length = 1;
+            value = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            value = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            value = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            value = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (index + length > bytes.size())
+            return false;
+        for (int k = 1; k < length; ++k) {
+            const uchar next = uchar(bytes[index + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            value = value << 6 | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < least[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        index += length;
+    }
+    return true;
+}
+
 QString decode(const QByteArray& bytes, TextFormat format) {
     if (!bytes.isEmpty() && (uchar(bytes[0]) == 0xFF || uchar(bytes[0]) == 0xFE)) {
         QString text;
@@ -40,11 +79,9 @@ QString decode(const QByteArray& bytes, TextFormat format) {
             text.append(QChar(char16_t(uchar(bytes[index]) | uchar(bytes[index + 1]) << 8)));
         return text;
     }
-    if (format == TextFormat::Linux) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
+    if (format == TextFormat::Linux && isUtf8(bytes)) {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        return utf8.decode(bytes); // a leading mark left out
     }
     // Windows-1252: Latin-1 but for 0x80 to 0x9F; the five bytes it leaves
     // undefined stand for themselves.

@@ -15,6 +15,10 @@ namespace Reference {
 
 using textquarry::TextFormat;
 
+// True when the bytes are UTF-8: shortest forms of values up to U+10FFFF that
+// are no surrogates.
+bool isUtf8(const QByteArray& bytes);
+
 // A file's text from its bytes: UTF-16 LE when the first byte is FF or FE; in
 // Linux text UTF-8 when the bytes are UTF-8 (its mark left out); else each
 // byte as its Windows-1252 character.

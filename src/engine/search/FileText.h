@@ -15,6 +15,6 @@ namespace textquarry {
 // chunkBytes is read at a time, partBytes the least a part on a thread of its
 // own checks (tests make them small).
 bool FileIsUtf8(InputFile& file, qint64 size, const QString& path, const std::stop_token& stop,
-                qint64 chunkBytes = qint64(1) << 20, qint64 partBytes = qint64(32) << 20);
+                qint64 chunkBytes = qint64(256) << 10, qint64 partBytes = qint64(32) << 20);
 
 } // namespace textquarry
