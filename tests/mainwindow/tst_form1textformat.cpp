@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +112,50 @@ private Q_SLOTS:
                                                               ? QStringLiteral("Linux text")
                                                               : QStringLiteral("Windows text")));
         }
+    }
+
+    void menuLeavesTheRowsInPlace_data() {
+        QTest::addColumn<bool>("chooseEntry");
+        QTest::newRow("menu closed with Escape") << false;
+        QTest::newRow("entry chosen") << true;
+    }
+
+    void menuLeavesTheRowsInPlace() {
+        // The right button opens the menu; the menu takes its release, and a
+        // move over the list afterwards must not carry the clicked row along.
+        QFETCH(bool, chooseEntry);
+        loadForm();
+        const QStringList rows{QStringLiteral("/a.txt"), QStringLiteral("/b.txt"),
+                               QStringLiteral("/c.txt")};
+        for (const QString& row : rows)
+            m_form->ListView1->appendItem(row);
+        m_form->ListView1->flushAppends();
+        QWidget* viewport = m_form->ListView1->viewport();
+        const auto rowCentre = [&](int row) {
+            return m_form->ListView1->visualRect(m_form->ListView1->model()->index(row, 0))
+                .center();
+        };
+        QTimer::singleShot(0, this, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                if (chooseEntry)
+                    QTest::keyClick(menu, Qt::Key_L);
+                else
+                    QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        QTest::mousePress(viewport, Qt::RightButton, {}, rowCentre(0));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, rowCentre(0),
+                               viewport->mapToGlobal(rowCentre(0)));
+        QApplication::sendEvent(viewport, &menu);
+        QTest::mouseMove(viewport, rowCentre(2));
+        QMouseEvent move(QEvent::MouseMove, rowCentre(2), viewport->mapToGlobal(rowCentre(2)),
+                         Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QStringList after;
+        for (int position = 1; position <= m_form->ListView1->itemCount(); ++position)
+            after.append(m_form->ListView1->itemText(position));
+        QCOMPARE(after, rows);
+        QCOMPARE(entry().isChecked(), chooseEntry);
     }
 
     void readByEveryRun_data() {
