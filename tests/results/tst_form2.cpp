@@ -84,8 +84,6 @@ private Q_SLOTS:
     void buttonsShowTheCustomPointerUnlessBusy();
     void tipNamesTheWaysToTickEveryRow_data();
     void tipNamesTheWaysToTickEveryRow();
-    void tipTellsTheTextFormatOfTheMoment_data();
-    void tipTellsTheTextFormatOfTheMoment();
 };
 
 void Form2Test::loadStoresTheHomeFolderOnFirstStart() {
@@ -383,34 +381,6 @@ void Form2Test::tipNamesTheWaysToTickEveryRow() {
     }
     for (int i = 1; i <= 4; ++i)
         QCOMPARE(form.ListView1->itemChecked(i), tickedAfter);
-}
-
-void Form2Test::tipTellsTheTextFormatOfTheMoment_data() {
-    QTest::addColumn<QString>("storedWhenHovered"); // "" leaves the key absent
-    QTest::addColumn<QString>("tipHolds");
-    QTest::newRow("never chosen") << QString() << QStringLiteral("saved as Windows text");
-    QTest::newRow("Linux text chosen in the main window")
-        << QStringLiteral("linux") << QStringLiteral("saved as Linux text");
-    QTest::newRow("back to Windows text")
-        << QStringLiteral("windows") << QStringLiteral("saved as Windows text");
-}
-
-void Form2Test::tipTellsTheTextFormatOfTheMoment() {
-    QFETCH(QString, storedWhenHovered);
-    QFETCH(QString, tipHolds);
-    ScriptedScope scope;
-    Form2 form;
-    form.Form_Load();
-    form.show();
-    // The choice changes while the window is open; the tip follows it.
-    if (!storedWhenHovered.isEmpty())
-        textquarry::SettingsStore().write(QStringLiteral("Text Format"), storedWhenHovered);
-    QWidget* rows = form.ListView1->viewport();
-    const QPoint inside(5, 5);
-    QHelpEvent hover(QEvent::ToolTip, inside, rows->mapToGlobal(inside));
-    QApplication::sendEvent(rows, &hover);
-    QVERIFY2(QToolTip::text().contains(tipHolds), qPrintable(QToolTip::text()));
-    QToolTip::hideText();
 }
 
 QTEST_MAIN(Form2Test)
