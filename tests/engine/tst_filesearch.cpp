@@ -10,6 +10,7 @@
 #include "engine/system/Failure.h"
 #include "engine/text/Windows1252.h"
 #include "support/DocumentBytes.h"
+#include "support/FaultyFiles.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"
 #include "support/WholeFileSearch.h"
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void lineNumbersFarIntoTheFile();
     void fileChangedAfterItWasMeasured_data();
     void fileChangedAfterItWasMeasured();
+    void linuxTextIsToldThroughTheOneHandle_data();
+    void linuxTextIsToldThroughTheOneHandle();
 };
 
 void TestFileSearch::rowsAndLinesMatchTheReference_data() {
@@ -283,6 +286,50 @@ void TestFileSearch::fileChangedAfterItWasMeasured() {
     QVERIFY(!failures.isEmpty());
     for (const QString& failure : failures)
         QCOMPARE(failure, QStringLiteral("Changed while it was read: ") + path);
+}
+
+void TestFileSearch::linuxTextIsToldThroughTheOneHandle_data() {
+    // Telling UTF-8 reads the whole file as it is planned: held whole when
+    // it is small, checked in chunks otherwise. Either way the reads go
+    // through the handle opened for it, and fail as the search's reads do.
+    QTest::addColumn<qint64>("stretchBytes");
+    QTest::addColumn<int>("fault"); // 0 none, 1 a read fails, 2 comes up short
+    QTest::addColumn<int>("encoding");
+    const int utf8 = int(Document::Encoding::Utf8);
+    QTest::newRow("held whole, UTF-8") << (qint64(1) << 20) << 0 << utf8;
+    QTest::newRow("held whole, a read fails") << (qint64(1) << 20) << 1 << utf8;
+    QTest::newRow("held whole, comes up short") << (qint64(1) << 20) << 2 << utf8;
+    QTest::newRow("checked in chunks, UTF-8") << qint64(64) << 0 << utf8;
+    QTest::newRow("checked in chunks, a read fails") << qint64(64) << 1 << utf8;
+    QTest::newRow("checked in chunks, comes up short") << qint64(64) << 2 << utf8;
+}
+
+void TestFileSearch::linuxTextIsToldThroughTheOneHandle() {
+    QFETCH(qint64, stretchBytes);
+    QFETCH(int, fault);
+    QFETCH(int, encoding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("caf\xC3\xA9 Zorvan\n").repeated(30));
+    }
+    test::FaultyFiles files;
+    if (fault == 1)
+        files.failReads(path, 200);
+    else if (fault == 2)
+        files.cutShort(path, 200);
+    try {
+        const FilePlan plan = PlanFile(files, path, stretchBytes, false, {}, TextFormat::Linux);
+        QCOMPARE(fault, 0);
+        QCOMPARE(int(plan.encoding), encoding);
+        QCOMPARE(files.opens(path), 1);
+    } catch (const Failure& failure) {
+        QVERIFY2(fault != 0, qPrintable(failure.description()));
+        if (fault == 2)
+            QCOMPARE(failure.description(), QStringLiteral("Changed while it was read: ") + path);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileSearch)

@@ -144,6 +144,20 @@ FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, 
                         ? Document::Encoding::Utf16LE
                         : Document::Encoding::Windows1252;
     if (plan.encoding == Document::Encoding::Windows1252 && format == TextFormat::Linux &&
+        opened.size <= std::min(WholeReadBytes, stretchBytes)) {
+        // Telling UTF-8 needs every byte: a small file (one stretch) is read
+        // once, whole, and searched in memory instead of read a second time.
+        QByteArray bytes(opened.size, Qt::Uninitialized);
+        if (plan.file->read(0, bytes.data(), opened.size) < opened.size)
+            throwChangedWhileRead(path);
+        plan.kind = FilePlan::Kind::Memory;
+        plan.file.reset();
+        plan.memory = DecodeDocument(std::move(bytes), format);
+        plan.encoding = plan.memory.encoding();
+        plan.holdsNul = lookForNul && holdsNulNearStart(plan.memory.bytes());
+        return plan;
+    }
+    if (plan.encoding == Document::Encoding::Windows1252 && format == TextFormat::Linux &&
         FileIsUtf8(*plan.file, opened.size, path, stop)) {
         plan.encoding = Document::Encoding::Utf8;
         char mark[Utf8Check::MarkBytes];

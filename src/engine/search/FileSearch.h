@@ -68,6 +68,10 @@ struct FilePlan {
     bool holdsNul = false;
 };
 
+// In Linux text, an 8-bit file up to this size (and no larger than a stretch)
+// is read whole as it is planned, and searched in memory.
+inline constexpr qint64 WholeReadBytes = qint64(1) << 20;
+
 // How far into an 8-bit file PlanFile looks for a NUL byte.
 inline constexpr qint64 NulLookBytes = qint64(64) * 1024;
 
@@ -94,7 +98,8 @@ struct SearchBuffers {
 // Opens and measures a file once; a file that is read on demand stays open
 // in the plan for every stretch. With lookForNul, a file held in memory is
 // looked at for a NUL byte. In Linux text, an 8-bit file is read through once
-// to tell UTF-8 from Windows-1252. Throws Failure when it exists but cannot be
+// to tell UTF-8 from Windows-1252 (one up to WholeReadBytes and one stretch is
+// then held in memory). Throws Failure when it exists but cannot be
 // read, is a folder, or is a device.
 FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
                   bool lookForNul = false, const std::stop_token& stop = {},

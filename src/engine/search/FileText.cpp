@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 
 // Bytes on either side of a chunk that tell about sequences cut at its edges.
 constexpr qint64 Margin = 3;
+constexpr qint64 FirstChunk = 4096;
 
 struct Check {
     InputFile& file;
@@ -28,17 +30,23 @@ struct Check {
 
 // Checks the sequences that start in [from, to), a chunk at a time.
 void checkPart(Check& check, qint64 from, qint64 to) {
-    std::vector<char> buffer(size_t(check.chunk + 2 * Margin));
-    for (qint64 begin = from; begin < to; begin += check.chunk) {
+    // Only as large as the part needs: most files are small, and a run opens
+    // thousands of them.
+    const qint64 bufferBytes = std::min(check.chunk, to - from) + 2 * Margin;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(bufferBytes));
+    // Small chunks first: a file that is no UTF-8 shows it early as a rule.
+    qint64 chunk = std::min<qint64>(FirstChunk, check.chunk);
+    for (qint64 begin = from; begin < to;
+         begin += chunk, chunk = std::min(2 * chunk, check.chunk)) {
         if (check.invalid.load(std::memory_order_relaxed) || check.stop.stop_requested())
             return;
-        const qint64 end = std::min(begin + check.chunk, to);
+        const qint64 end = std::min(begin + chunk, to);
         const qint64 readFrom = std::max<qint64>(begin - Margin, 0);
         const qint64 readTo = std::min(end + Margin, check.size);
-        const qint64 read = check.file.read(readFrom, buffer.data(), readTo - readFrom);
+        const qint64 read = check.file.read(readFrom, buffer.get(), readTo - readFrom);
         if (read < readTo - readFrom)
             throwChangedWhileRead(check.path);
-        if (!Utf8Check::sequencesValid(buffer.data(), begin - readFrom, end - readFrom, read)) {
+        if (!Utf8Check::sequencesValid(buffer.get(), begin - readFrom, end - readFrom, read)) {
             check.invalid = true;
             return;
         }
