@@ -5,7 +5,7 @@
 #   bench/run.sh            every case
 #   RUNS=5 bench/run.sh     fewer timed runs per command (default 10)
 #   SCALE=0.1 bench/run.sh  a smaller corpus (kept apart in bench/corpus/scale-0.1)
-#   CASES="single tree" bench/run.sh   only some groups: single tree big output
+#   CASES="single tree" bench/run.sh   only some groups: single tree big output linux
 # Environment: BUILD_DIR (default build-release), SEED (default 20240611).
 set -euo pipefail
 
@@ -15,7 +15,7 @@ build_dir=${BUILD_DIR:-$repo/build-release}
 runs=${RUNS:-10}
 seed=${SEED:-20240611}
 scale=${SCALE:-1}
-cases=${CASES:-single tree big output}
+cases=${CASES:-single tree big output linux}
 corpus=$here/corpus
 [ "$scale" != 1 ] && corpus=$here/corpus/scale-$scale
 results=$here/results
@@ -41,11 +41,20 @@ if [ $have_corpus = 0 ]; then
     "$build_dir/bin/tq_corpus_gen" "$corpus" "$seed" "$scale"
 fi
 
+# Linux text: the 200 MB log with LF line ends (still Windows-1252, so read
+# as such), and a UTF-8 copy of it, whose accented words are then UTF-8.
+lf=$corpus/log-3pct-lf.txt
+utf8=$corpus/log-3pct-utf8.txt
+if [ ! -f "$lf" ] || [ ! -f "$utf8" ]; then
+    sed 's/\r$//' "$corpus/log-3pct.txt" >"$lf"
+    iconv -f WINDOWS-1252 -t UTF-8 "$lf" >"$utf8"
+fi
+
 mkdir -p "$results"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 out=$results/out.txt
 table=$results/table.tsv
-printf 'case\ttool\tmedian_ms\tcpu_ms\tx_best_rg\tx_grep\tpeak_mb\tinput_mb\toutput_lines\n' >"$table"
+printf 'case\ttool\tmedian_ms\tcpu_ms\tx_best_rg\tx_grep\tx_windows\tpeak_mb\tinput_mb\toutput_lines\n' >"$table"
 : >"$results/hyperfine.log"
 
 # One case: a label, the input (for its size), then name=command pairs. The
@@ -81,12 +90,14 @@ names, peaks, lines = (a.split() for a in sys.argv[4:7])
 medians = [r["median"] * 1000 for r in results]
 best_rg = min((m for n, m in zip(names, medians) if n.startswith("rg")), default=None)
 grep = next((m for n, m in zip(names, medians) if n == "grep"), None)
+windows = next((m for n, m in zip(names, medians) if n == "windows-text"), None)
 for i, r in enumerate(results):
     cpu = (r["user"] + r["system"]) * 1000
     x_rg = "%.2f" % (medians[i] / best_rg) if best_rg else "-"
     x_grep = "%.2f" % (medians[i] / grep) if grep else "-"
+    x_windows = "%.2f" % (medians[i] / windows) if windows else "-"
     print("\t".join([label, names[i], "%.1f" % medians[i], "%.1f" % cpu, x_rg, x_grep,
-                     peaks[i], megabytes, lines[i]]))
+                     x_windows, peaks[i], megabytes, lines[i]]))
 PY
 }
 
@@ -130,6 +141,22 @@ for group in $cases; do
         search_case log-2g.txt 3 2 0 0
         search_case log-2g.txt 3 2 0 1
         ;;
+    linux)
+        # Linux text on the LF log and its UTF-8 copy, against Windows text on
+        # the CR LF original (x_windows) and the other tools on the same file.
+        for input in "$lf" "$utf8"; do
+            for match_case in 1 0; do
+                case_flag=-c fold_flag=""
+                [ "$match_case" = 0 ] && case_flag="" fold_flag=-i
+                compare "$(basename "$input") linux mode 3 $([ "$match_case" = 1 ] && echo case || echo nocase)" "$input" \
+                    "textquarry-cli='$cli' --text linux -m 3 -w $word $case_flag '$input' > '$out'" \
+                    "windows-text='$cli' -m 3 -w $word $case_flag '$corpus/log-3pct.txt' > '$out'" \
+                    "rg=rg -F $fold_flag -B2 $word '$input' > '$out'" \
+                    "rg--no-mmap=rg --no-mmap -F $fold_flag -B2 $word '$input' > '$out'" \
+                    "grep=LC_ALL=C grep -F $fold_flag -B2 $word '$input' > '$out'"
+            done
+        done
+        ;;
     output)
         # The results file (-o) against printing the same rows.
         results_file=$results/results.txt
@@ -146,7 +173,8 @@ done
 echo
 echo "median_ms: median wall time; cpu_ms: mean user + system time, which other load on"
 echo "the machine disturbs less; x_best_rg, x_grep: median against the faster of rg and"
-echo "rg --no-mmap, and against grep."
+echo "rg --no-mmap, and against grep; x_windows: Linux text against Windows text on the"
+echo "CR LF original."
 echo "Load average before the run: $load_before"
 python3 - "$table" <<'PY'
 import sys

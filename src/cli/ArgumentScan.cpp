@@ -1,15 +1,19 @@
 #include "ArgumentScan.h"
 
+#include "engine/text/TextFormat.h"
+
 namespace textquarry::cli {
 
 ArgumentScan ScanArguments(const QStringList& arguments,
                            const QList<QCommandLineOption>& optionsWithValues,
-                           const QCommandLineOption& output, const QCommandLineOption& colour) {
+                           const QCommandLineOption& output, const QCommandLineOption& colour,
+                           const TextOptions& text) {
     QStringList valueNames;
     for (const QCommandLineOption& option : optionsWithValues)
         valueNames += option.names();
     const QStringList outputNames = output.names();
     const QStringList colourNames = colour.names();
+    const QString formatOption = QStringLiteral("--") + text.format.names().constFirst() + u'=';
 
     ArgumentScan scan;
     scan.arguments = arguments;
@@ -23,6 +27,17 @@ ArgumentScan ScanArguments(const QStringList& arguments,
             const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
             if (equals < 0 && colourNames.contains(name)) {
                 scan.arguments[index] = argument + QStringLiteral("=auto");
+                continue;
+            }
+            if (text.flag.names().contains(name)) {
+                if (equals >= 0) {
+                    scan.arguments[index] = formatOption + argument.mid(equals + 1);
+                } else if (index + 1 < scan.arguments.size() &&
+                           TextFormatNamed(scan.arguments.at(index + 1)) &&
+                           scan.arguments.at(index + 1).isLower()) {
+                    scan.arguments[index] = formatOption + scan.arguments.at(index + 1);
+                    scan.arguments.removeAt(index + 1);
+                }
                 continue;
             }
             if (outputNames.contains(name))

@@ -34,6 +34,16 @@ QString description() {
         "-o never writes over an input file. \"-o -\" is refused: the rows go to\n"
         "standard output without -o, and a file named \"-\" is written with -o ./-.\n"
         "\n"
+        "Text formats (--text windows|linux, or TEXTQUARRY_TEXT for every run):\n"
+        "  windows  the default: Windows-1252, or UTF-16 LE when the first byte is\n"
+        "           FF or FE; lines end at CR LF only; -o writes Windows-1252 (UTF-16\n"
+        "           where a character has no byte) with CR LF.\n"
+        "  linux    UTF-8 when the whole file is valid UTF-8 (a leading mark is no\n"
+        "           part of the text), else Windows-1252, UTF-16 as above; lines end\n"
+        "           at LF, a CR right before it going with the line end; -o writes\n"
+        "           UTF-8 with LF. Printed rows are the file's characters as UTF-8.\n"
+        "  A file named windows or linux after --text is written ./linux.\n"
+        "\n"
         "Exit status: 0 when at least one row was found, 1 when none, 2 on bad\n"
         "usage or when a file or the output could not be handled (the rows of\n"
         "the other files are still written).");
@@ -137,7 +147,8 @@ QCommandLineOption option(const char* shortName, const char* longName, const cha
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
+ParsedCommandLine ParseCommandLine(const QStringList& arguments,
+                                   const QString& textFromEnvironment) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description());
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -173,7 +184,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption text =
         option("a", "text",
                "Print a binary file's rows instead of \"PATH: binary file matches\" "
-               "(--json and -o keep them anyway).");
+               "(--json and -o keep them anyway). --text windows or --text linux (also "
+               "--text=linux) chooses the text format instead (see Text formats).");
+    const QCommandLineOption textFormat = [] {
+        QCommandLineOption format(QStringLiteral("text-format"), QString(),
+                                  QStringLiteral("FORMAT"));
+        format.setFlags(QCommandLineOption::HiddenFromHelp);
+        return format;
+    }();
     const QCommandLineOption nullEnded =
         option(nullptr, "null",
                "End each row with NUL instead of a line feed (rows may hold line feeds).");
@@ -203,9 +221,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                            "once, 1 to 256; 0 (the default) for one per core.",
                                            "N", "0");
     for (const QCommandLineOption* each :
-         {&word, &ignoreCase, &matchCase, &mode, &above, &below, &before, &after, &context,
-          &listModes, &text, &nullEnded, &withFileName, &withLineNumber, &json, &colour, &extension,
-          &output, &jobs})
+         {&word,  &ignoreCase, &matchCase, &mode,         &above,
+          &below, &before,     &after,     &context,      &listModes,
+          &text,  &textFormat, &nullEnded, &withFileName, &withLineNumber,
+          &json,  &colour,     &extension, &output,       &jobs})
         parser.addOption(*each);
     parser.addPositionalArgument(QStringLiteral("word"),
                                  QStringLiteral("The search word, unless -w gives it."),
@@ -215,10 +234,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Files and folders to search, in order; none, or -, reads standard input."),
         QStringLiteral("[PATH...]"));
 
-    const ArgumentScan scan = ScanArguments(
-        arguments,
-        {word, mode, above, below, before, after, context, colour, extension, output, jobs}, output,
-        colour);
+    const ArgumentScan scan = ScanArguments(arguments,
+                                            {word, mode, above, below, before, after, context,
+                                             colour, extension, output, jobs, textFormat},
+                                            output, colour, {text, textFormat});
     if (!parser.parse(scan.arguments))
         return usageError(parser.errorText());
 
@@ -270,6 +289,17 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             options.matchCase = false;
     }
     options.binaryAsText = parser.isSet(text);
+    const bool formatGiven = parser.isSet(textFormat);
+    if (formatGiven || !textFromEnvironment.isEmpty()) {
+        const QString name = formatGiven ? parser.value(textFormat) : textFromEnvironment;
+        const std::optional<TextFormat> format = TextFormatNamed(name);
+        if (!format)
+            return usageError(
+                QStringLiteral("%1 takes windows or linux, not \"%2\"")
+                    .arg(formatGiven ? QStringLiteral("--text") : QStringLiteral("TEXTQUARRY_TEXT"),
+                         name));
+        options.textFormat = *format;
+    }
     options.nullTerminated = parser.isSet(nullEnded);
     options.withFileName = parser.isSet(withFileName);
     options.withLineNumber = parser.isSet(withLineNumber);
@@ -334,6 +364,7 @@ SearchRequest RequestOf(const CliOptions& options) {
         request.linesAbove = options.linesAbove;
         request.linesBelow = options.linesBelow;
     }
+    request.textFormat = options.textFormat;
     return request;
 }
 

@@ -36,6 +36,9 @@ struct CliOptions {
     // A binary file's rows are printed as they are, not as one line that
     // says it matches.
     bool binaryAsText = false;
+    // How files are read and the results file written (--text windows|linux,
+    // or TEXTQUARRY_TEXT).
+    TextFormat textFormat = TextFormat::Windows;
     // The search word and the -H/-n labels marked with colour escapes: as
     // asked for (--color), and as it turned out for this output.
     ColourWhen colourWhen = ColourWhen::Auto;
@@ -54,8 +57,11 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments (the program name first, as QCoreApplication gives
-// them). Never exits the process; the caller acts on the result.
-ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+// them) and the text format the environment sets for every run
+// (TEXTQUARRY_TEXT; the command line beats it). Never exits the process; the
+// caller acts on the result.
+ParsedCommandLine ParseCommandLine(const QStringList& arguments,
+                                   const QString& textFromEnvironment = {});
 
 // Whether rows printed to standard output get colours: always or never as
 // asked; by default only on a terminal, and not where NO_COLOR is set (to
@@ -63,8 +69,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 bool UsesColour(ColourWhen when, bool terminal, const QByteArray& noColour,
                 const QByteArray& terminalType);
 
-// What the options ask the search for: the word, Match Case, the mode, and x
-// and y for the variable mode.
+// What the options ask the search for: the word, Match Case, the mode, x
+// and y for the variable mode, and the text format.
 SearchRequest RequestOf(const CliOptions& options);
 
 // The file pattern a folder is listed with: "*.EXT" for --ext, else every file.

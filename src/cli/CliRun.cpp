@@ -148,7 +148,7 @@ int WriteResultsFile(const CliOptions& options, const ErrorOutput& error, Search
     list.setAllChecked(true);
     // The first failure is the cause; what fails after it only follows from
     // it ("Bad file name or number" after a file that could not be made).
-    const SaveOutcome saved = WriteResultsFile(list, options.outputPath);
+    const SaveOutcome saved = WriteResultsFile(list, options.outputPath, {}, options.textFormat);
     if (!saved.written())
         error(PathProblem(options.outputPath, saved.failures.first().cause));
     return ExitCodeFor(walkedAll && results.allRead() && saved.written(), list.itemCount());

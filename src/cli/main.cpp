@@ -25,8 +25,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(TQ_VERSION));
 
     using Action = textquarry::cli::ParsedCommandLine::Action;
-    const textquarry::cli::ParsedCommandLine parsed =
-        textquarry::cli::ParseCommandLine(QCoreApplication::arguments());
+    const textquarry::cli::ParsedCommandLine parsed = textquarry::cli::ParseCommandLine(
+        QCoreApplication::arguments(), qEnvironmentVariable("TEXTQUARRY_TEXT"));
     switch (parsed.action) {
     case Action::UsageError:
         textquarry::cli::PrintError(parsed.message);

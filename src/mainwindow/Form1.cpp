@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Splash.h"
+#include "TextFormatChoice.h"
 #include "services/ButtonCommand.h"
 #include "services/ControlLayout.h"
 #include "services/FailureReport.h"
@@ -65,6 +66,8 @@ void Form1::buildFileListArea() {
     ListView1 = Named(new ListView(this), "ListView1");
     ListView1->setFont(ArialBold(9));
     PlaceTwips(*ListView1, 120, 615, 7800, 2535);
+    // How files are read: a checkable entry of the list's context menu.
+    m_textFormat = new TextFormatChoice(*ListView1);
     // The list resets the pointer as the background does: on entering it,
     // header or rows, and on every move over it, with or without a button.
     m_pointer->watchBackground(*ListView1);

@@ -17,6 +17,7 @@ namespace textquarry {
 
 class Splash;
 class ListView;
+class TextFormatChoice;
 class ResultsWindowAccess;
 class WindowPointer;
 
@@ -40,6 +41,8 @@ public:
     const SkinFramework& SkinFramework1() const { return m_skin; }
     // The start-up picture window, created on first use.
     Splash& splash();
+    // The "Linux text" entry of the file list's menu.
+    TextFormatChoice& textFormatChoice() const { return *m_textFormat; }
 
     void Form_Load();
 
@@ -118,6 +121,7 @@ private:
     void checkNumericCount(QComboBox& box);
 
     WindowPointer* m_pointer;
+    TextFormatChoice* m_textFormat = nullptr;
     SkinFramework m_skin;
     std::unique_ptr<Splash> m_splash;
     ResultsWindowAccess* m_results = nullptr;

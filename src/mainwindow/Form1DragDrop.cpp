@@ -79,6 +79,11 @@ bool Form1::handleFileListMouseAndDrops(QEvent* event) {
     case QEvent::MouseButtonRelease:
         ListView1_MouseUp();
         return false;
+    case QEvent::ContextMenu:
+        // The menu takes the release of the button that opened it: the press
+        // ends here, or the next move over the list would carry a row along.
+        ListView1_MouseUp();
+        return false;
     default:
         return false;
     }

@@ -2,6 +2,7 @@
 #include "Form1.h"
 #include "ProgramIcon.h"
 #include "Splash.h"
+#include "TextFormatChoice.h"
 #include "engine/search/SearchRequest.h"
 #include "engine/text/DocumentReader.h"
 #include "services/FailureReport.h"
@@ -101,6 +102,7 @@ void Form1::fillModeList() {
 // always, Match Case only when it is ticked.
 void Form1::restoreOptions() {
     const SettingsStore store;
+    m_textFormat->restore();
     Text1->setText(store.read(SettingsKey::Text1, QString()));
 
     const int unticked = 0;

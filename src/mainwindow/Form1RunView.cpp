@@ -1,6 +1,7 @@
 #include "Form1RunView.h"
 
 #include "Form1.h"
+#include "TextFormatChoice.h"
 #include "engine/system/Failure.h"
 #include "run/ExtractionRun.h"
 #include "services/ListView.h"
@@ -43,6 +44,10 @@ QString Form1RunView::linesAboveText() const {
 
 QString Form1RunView::linesBelowText() const {
     return m_form.Combo3->currentText();
+}
+
+TextFormat Form1RunView::textFormat() const {
+    return m_form.textFormatChoice().format();
 }
 
 ResultsWindowAccess& Form1RunView::resultsWindow() const {

@@ -21,6 +21,7 @@ public:
     QString modeCaption() const override;
     QString linesAboveText() const override;
     QString linesBelowText() const override;
+    TextFormat textFormat() const override;
 
     ExtractState::RowSink& results() override;
 

@@ -14,6 +14,7 @@
 #include "services/ProgramFolder.h"
 #include "services/SaveListview.h"
 #include "services/SettingsStore.h"
+#include "services/TextFormatSetting.h"
 #include "services/WindowPointer.h"
 #include "services/YieldPoint.h"
 
@@ -135,11 +136,18 @@ void Form2::buildTickMenu() {
     ListView1->addAction(copy);
     // Only ticked rows are saved; the tip tells how to tick many at once, in
     // short lines so that it fits beside the window on a small screen.
-    ListView1->setToolTip(QStringLiteral("Only ticked rows are saved.\n"
-                                         "Right-click the list for \"%1\" or \"%2\",\n"
-                                         "or press Ctrl+A to select every row,\n"
-                                         "then Space to tick or untick them.")
-                              .arg(tickAll->text(), untickAll->text()));
+    const QString tickTip = QStringLiteral("Only ticked rows are saved.\n"
+                                           "Right-click the list for \"%1\" or \"%2\",\n"
+                                           "or press Ctrl+A to select every row,\n"
+                                           "then Space to tick or untick them.")
+                                .arg(tickAll->text(), untickAll->text());
+    // The text format chosen in the main window's file list, as it stands
+    // when the tip shows: Save Results writes in it.
+    const auto refreshTip = [this, tickTip] {
+        ListView1->setToolTip(tickTip + QStringLiteral("\n") + SavingTip(StoredTextFormat()));
+    };
+    refreshTip();
+    ListView1->viewport()->installEventFilter(new ToolTipRefresh(ListView1, refreshTip));
 }
 
 void Form2::OpenSourceFile() {
@@ -219,7 +227,9 @@ void Form2::PushButton6_Click() {
     proc.step(130, [&] { m_pointer->setValue(Pointer::Busy); });
     // The rows as they stand now are written, whatever happens to the list
     // while the save lets the window's events run ("< Back" clears it).
-    proc.step(132, [&] { Main::SaveListviewProperlySpaced(*ListView1->snapshot(), name); });
+    proc.step(132, [&] {
+        Main::SaveListviewProperlySpaced(*ListView1->snapshot(), name, nullptr, StoredTextFormat());
+    });
     proc.step(134, [&] { m_pointer->setValue(Pointer::Default); });
     proc.step(136, [&] {
         Platform::current().messageBox(QStringLiteral("Done."), MessageButtons::Ok,

@@ -109,6 +109,7 @@ void extractFile(GuardedProcedure& proc, RunView& view, RunSearch& search, bool 
             continue;
         proc.step(mode.callLine, [&] {
             SearchRequest request{view.searchWord(), matchCase, mode.mode};
+            request.textFormat = view.textFormat();
             if (mode.mode == ExtractionMode::LineAndXAboveYBelow) {
                 request.linesAbove = ToLong(view.linesAboveText());
                 request.linesBelow = ToLong(view.linesBelowText());

@@ -61,6 +61,7 @@ std::optional<SearchRequest> RunSearch::currentRequest(const RunView& view) {
         if (!mode)
             return std::nullopt;
         SearchRequest request{view.searchWord(), view.matchCase(), *mode};
+        request.textFormat = view.textFormat();
         if (*mode == ExtractionMode::LineAndXAboveYBelow) {
             request.linesAbove = ToLong(view.linesAboveText());
             request.linesBelow = ToLong(view.linesBelowText());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/rows/RowSink.h"
+#include "engine/text/TextFormat.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ public:
     virtual QString modeCaption() const = 0;
     virtual QString linesAboveText() const = 0; // x, the text of the X list
     virtual QString linesBelowText() const = 0; // y, the text of the Y list
+    virtual TextFormat textFormat() const { return TextFormat::Windows; }
 
     // The results list (the results window is created on first use).
     virtual ExtractState::RowSink& results() = 0;

@@ -24,10 +24,11 @@ int lineOf(SaveStep step) {
 
 } // namespace
 
-void SaveListviewProperlySpaced(const ReportList& list, const QString& path, DiskCalls* disk) {
+void SaveListviewProperlySpaced(const ReportList& list, const QString& path, DiskCalls* disk,
+                                TextFormat format) {
     GuardedProcedure proc(QStringLiteral("Quarrier.Main.SaveListviewProperlySpaced"));
     SaveOutcome outcome;
-    proc.step(100, [&] { outcome = WriteResultsFile(list, path, {yieldPoint, disk}); });
+    proc.step(100, [&] { outcome = WriteResultsFile(list, path, {yieldPoint, disk}, format); });
     for (const SaveFailure& failure : outcome.failures)
         proc.step(lineOf(failure.step), [&] { throwFailure(failure.cause); });
 }

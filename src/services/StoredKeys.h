@@ -14,5 +14,8 @@ inline constexpr QLatin1String Combo3("Combo3");
 inline constexpr QLatin1String OutputFolder("Output Folder");
 inline constexpr QLatin1String Extension("Extension");
 inline constexpr QLatin1String ShowAgain("ShowAgain");
+// The text format files are read and results saved in: "windows" (the
+// default) or "linux".
+inline constexpr QLatin1String TextFormat("Text Format");
 
 } // namespace textquarry::SettingsKey

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void init();
     void readsFileContent_data();
     void readsFileContent();
+    void readsLinuxText_data();
+    void readsLinuxText();
     void missingPathGivesEmptyText();
     void markAtStartStillMatches();
     void zeroLengthFileMatchesItsStandInText();
@@ -103,6 +105,35 @@ void TestDocumentReader::readsFileContent() {
     QCOMPARE(document.size(), text.size());
     // Reading again gives the same: nothing stayed open or changed.
     QCOMPARE(textquarry::ReadDocument(path).text(), text);
+}
+
+void TestDocumentReader::readsLinuxText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("text");
+    const int utf8 = int(Document::Encoding::Utf8);
+    const int windows1252 = int(Document::Encoding::Windows1252);
+    QTest::newRow("UTF-8 letters") << QByteArray("caf\xC3\xA9\n") << utf8 << u"caf\u00E9\n"_s;
+    QTest::newRow("UTF-8 mark is no part of the text")
+        << QByteArray("\xEF\xBB\xBF\xC3\x84rger") << utf8 << u"\u00C4rger"_s;
+    QTest::newRow("a mark alone leaves no text") << QByteArray("\xEF\xBB\xBF") << utf8 << QString();
+    QTest::newRow("ASCII is UTF-8") << QByteArray("a\r\nb") << utf8 << u"a\r\nb"_s;
+    QTest::newRow("one byte that is no UTF-8 makes the file Windows-1252")
+        << QByteArray("caf\xC3\xA9 caf\xE9") << windows1252 << u"caf\u00C3\u00A9 caf\u00E9"_s;
+    QTest::newRow("a sequence cut at the end")
+        << QByteArray("ok\xE2\x82") << windows1252 << u"ok\u00E2\u201A"_s;
+    QTest::newRow("FF FE is UTF-16 as in Windows text")
+        << QByteArray("\xFF\xFEk\0\n\0", 6) << int(Document::Encoding::Utf16LE) << u"\uFEFFk\n"_s;
+}
+
+void TestDocumentReader::readsLinuxText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QString, text);
+    const QString path = writeFile(u"input.txt"_s, bytes);
+    const Document document = textquarry::ReadDocument(path, TextFormat::Linux);
+    QCOMPARE(int(document.encoding()), encoding);
+    QCOMPARE(document.text(), text);
 }
 
 void TestDocumentReader::missingPathGivesEmptyText() {

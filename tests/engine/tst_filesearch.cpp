@@ -2,11 +2,15 @@
 // to files and searched through tiny buffers and stretches, so that every
 // boundary case occurs (a line cut by a piece boundary, a CR LF pair or a
 // UTF-16 unit split between pieces, a match at the very start and end, lines
-// above a match that left the buffer), with the line number of every row.
+// above a match that left the buffer), with the line number of every row. In
+// Linux text also a lone LF or a CR LF cut by a boundary, and a UTF-8
+// sequence cut by a buffer or stretch boundary.
 #include "engine/search/FileSearch.h"
 #include "engine/search/SearchRequest.h"
 #include "engine/system/Failure.h"
+#include "engine/text/Windows1252.h"
 #include "support/DocumentBytes.h"
+#include "support/FaultyFiles.h"
 #include "support/ReferenceExtractor.h"
 #include "support/RowList.h"
 #include "support/WholeFileSearch.h"
@@ -38,11 +42,22 @@ const QStringList Pieces = {
     QStringLiteral("key"),    QStringLiteral("KeY"),
     QStringLiteral("\u00e4"), QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")};
 
-QString randomText(QRandomGenerator& random, int maxPieces) {
+// Characters of two to four UTF-8 bytes, some whose lower case has another
+// length (the Kelvin sign lowers to k), for Linux text.
+const QStringList Utf8Pieces = {QStringLiteral("\u00e9"), QStringLiteral("\u00c9"),
+                                QStringLiteral("\u212a"), QStringLiteral("\U0001F600"),
+                                QStringLiteral("\u20ac"), QStringLiteral("\r\r\n")};
+
+QString randomText(QRandomGenerator& random, int maxPieces,
+                   TextFormat format = TextFormat::Windows) {
     QString text;
     const int pieces = random.bounded(maxPieces + 1);
-    for (int index = 0; index < pieces; ++index)
-        text += Pieces.at(random.bounded(Pieces.size()));
+    for (int index = 0; index < pieces; ++index) {
+        if (format == TextFormat::Linux && random.bounded(4) == 0)
+            text += Utf8Pieces.at(random.bounded(Utf8Pieces.size()));
+        else
+            text += Pieces.at(random.bounded(Pieces.size()));
+    }
     return text;
 }
 
@@ -63,6 +78,23 @@ QByteArray fileBytes(const QString& text, bool utf16) {
     return utf16 ? textquarry::test::markedUtf16(text) : text.toLatin1();
 }
 
+// In Linux text: UTF-16, Windows-1252 where every character has a byte, or
+// UTF-8 with or without its mark.
+QByteArray linuxFileBytes(const QString& text, QRandomGenerator& random) {
+    switch (random.bounded(4)) {
+    case 0:
+        return textquarry::test::markedUtf16(text);
+    case 1:
+        if (const std::optional<QByteArray> bytes = Windows1252::encode(text))
+            return *bytes;
+        return text.toUtf8();
+    case 2:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    default:
+        return text.toUtf8();
+    }
+}
+
 } // namespace
 
 class TestFileSearch : public QObject {
@@ -77,6 +109,8 @@ private Q_SLOTS:
     void fileChangedAfterItWasMeasured();
     void aPipeIsReadWhateverItsWriterDoesWhen_data();
     void aPipeIsReadWhateverItsWriterDoesWhen();
+    void linuxTextIsToldThroughTheOneHandle_data();
+    void linuxTextIsToldThroughTheOneHandle();
 };
 
 void TestFileSearch::rowsAndLinesMatchTheReference_data() {
@@ -84,12 +118,19 @@ void TestFileSearch::rowsAndLinesMatchTheReference_data() {
     QTest::addColumn<int>("stretchBytes");
     QTest::addColumn<int>("maxPieces");
     QTest::addColumn<int>("documents");
-    QTest::newRow("tiny buffer, tiny stretches") << 16 << 7 << 40 << 600;
-    QTest::newRow("tiny buffer, one stretch") << 24 << (1 << 30) << 60 << 400;
-    QTest::newRow("small buffer, small stretches") << 64 << 50 << 200 << 200;
-    QTest::newRow("usual buffer and stretch")
-        << int(SearchBuffers::DefaultBufferBytes) << int(SearchBuffers::DefaultStretchBytes) << 300
-        << 100;
+    QTest::addColumn<TextFormat>("format");
+    for (const TextFormat format : {TextFormat::Windows, TextFormat::Linux}) {
+        const QString in = format == TextFormat::Linux ? QStringLiteral(", Linux text") : QString();
+        QTest::addRow("tiny buffer, tiny stretches%s", qPrintable(in))
+            << 16 << 7 << 40 << 600 << format;
+        QTest::addRow("tiny buffer, one stretch%s", qPrintable(in))
+            << 24 << (1 << 30) << 60 << 400 << format;
+        QTest::addRow("small buffer, small stretches%s", qPrintable(in))
+            << 64 << 50 << 200 << 200 << format;
+        QTest::addRow("usual buffer and stretch%s", qPrintable(in))
+            << int(SearchBuffers::DefaultBufferBytes) << int(SearchBuffers::DefaultStretchBytes)
+            << 300 << 100 << format;
+    }
 }
 
 void TestFileSearch::rowsAndLinesMatchTheReference() {
@@ -97,9 +138,11 @@ void TestFileSearch::rowsAndLinesMatchTheReference() {
     QFETCH(int, stretchBytes);
     QFETCH(int, maxPieces);
     QFETCH(int, documents);
+    QFETCH(TextFormat, format);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("document.txt"));
-    QRandomGenerator random(quint32(bufferBytes * 31 + stretchBytes));
+    QRandomGenerator random(quint32(bufferBytes * 31 + stretchBytes) +
+                            (format == TextFormat::Linux ? 1u : 0u));
     SearchBuffers buffers;
     buffers.bufferBytes = bufferBytes;
     buffers.stretchBytes = stretchBytes;
@@ -108,16 +151,23 @@ void TestFileSearch::rowsAndLinesMatchTheReference() {
                             QString(),
                             QStringLiteral("\u00c4"),
                             QStringLiteral("y\r"),
-                            QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")};
+                            QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"),
+                            QStringLiteral("\u00e9K"),
+                            QStringLiteral("\U0001F600")};
+    // The last two only in Linux text, where they can be found.
+    const qsizetype wordChoices = words.size() - (format == TextFormat::Linux ? 0 : 2);
     for (int round = 0; round < documents; ++round) {
-        const QString text = randomText(random, maxPieces);
+        const QString text = randomText(random, maxPieces, format);
         const bool utf16 = random.bounded(2) == 1;
+        const QByteArray bytes =
+            format == TextFormat::Linux ? linuxFileBytes(text, random) : fileBytes(text, utf16);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(fileBytes(text, utf16));
+        file.write(bytes);
         file.close();
         SearchOptions options;
-        options.word = words.at(random.bounded(words.size()));
+        options.textFormat = format;
+        options.word = words.at(random.bounded(wordChoices));
         options.matchCase = random.bounded(2) == 1;
         options.countLines = true;
         const qint64 above = randomCount(random);
@@ -132,9 +182,12 @@ void TestFileSearch::rowsAndLinesMatchTheReference() {
                                  << text.toUtf8().toPercentEncoding();
         searchWholeFile(path, options, found, buffers);
 
-        const QString read = ReadDocument(path).text();
-        const QList<NumberedRow> expected = Reference::numberedRows(
-            read, options.window.first, options.window.last, options.word, options.matchCase);
+        // An empty file reads as the text "empty file".
+        const QString read =
+            bytes.isEmpty() ? QStringLiteral("empty file") : Reference::decode(bytes, format);
+        const QList<NumberedRow> expected =
+            Reference::numberedRows(read, options.window.first, options.window.last, options.word,
+                                    options.matchCase, format);
         if (found.rows != expected) {
             qWarning().noquote() << "round" << round << "utf16" << utf16 << "word"
                                  << options.word.toUtf8().toPercentEncoding() << "window"
@@ -289,6 +342,50 @@ void TestFileSearch::aPipeIsReadWhateverItsWriterDoesWhen() {
     QByteArray read(64, '\0');
     read.truncate(opened.file->read(0, read.data(), read.size()));
     QCOMPARE(read, written);
+}
+
+void TestFileSearch::linuxTextIsToldThroughTheOneHandle_data() {
+    // Telling UTF-8 reads the whole file as it is planned: held whole when
+    // it is small, checked in chunks otherwise. Either way the reads go
+    // through the handle opened for it, and fail as the search's reads do.
+    QTest::addColumn<qint64>("stretchBytes");
+    QTest::addColumn<int>("fault"); // 0 none, 1 a read fails, 2 comes up short
+    QTest::addColumn<int>("encoding");
+    const int utf8 = int(Document::Encoding::Utf8);
+    QTest::newRow("held whole, UTF-8") << (qint64(1) << 20) << 0 << utf8;
+    QTest::newRow("held whole, a read fails") << (qint64(1) << 20) << 1 << utf8;
+    QTest::newRow("held whole, comes up short") << (qint64(1) << 20) << 2 << utf8;
+    QTest::newRow("checked in chunks, UTF-8") << qint64(64) << 0 << utf8;
+    QTest::newRow("checked in chunks, a read fails") << qint64(64) << 1 << utf8;
+    QTest::newRow("checked in chunks, comes up short") << qint64(64) << 2 << utf8;
+}
+
+void TestFileSearch::linuxTextIsToldThroughTheOneHandle() {
+    QFETCH(qint64, stretchBytes);
+    QFETCH(int, fault);
+    QFETCH(int, encoding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("caf\xC3\xA9 Zorvan\n").repeated(30));
+    }
+    test::FaultyFiles files;
+    if (fault == 1)
+        files.failReads(path, 200);
+    else if (fault == 2)
+        files.cutShort(path, 200);
+    try {
+        const FilePlan plan = PlanFile(files, path, stretchBytes, false, {}, TextFormat::Linux);
+        QCOMPARE(fault, 0);
+        QCOMPARE(int(plan.encoding), encoding);
+        QCOMPARE(files.opens(path), 1);
+    } catch (const Failure& failure) {
+        QVERIFY2(fault != 0, qPrintable(failure.description()));
+        if (fault == 2)
+            QCOMPARE(failure.description(), QStringLiteral("Changed while it was read: ") + path);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileSearch)

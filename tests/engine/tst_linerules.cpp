@@ -15,14 +15,20 @@ namespace {
 
 // The engine's rows for one document held as UTF-16 and, when every character
 // has a byte, as Windows-1252; the two must agree.
-QStringList engineRows(const QString& text, const QString& word, bool matchCase) {
+// In Linux text also as UTF-8.
+QStringList engineRows(const QString& text, const QString& word, bool matchCase,
+                       TextFormat format = TextFormat::Windows) {
     RowList utf16;
-    ExtractRows(Document::fromText(text), Window::EntireLine, word, matchCase, utf16);
-    if (const std::optional<QByteArray> bytes = Windows1252::encode(text)) {
-        RowList eightBit;
-        ExtractRows(Document(Document::Encoding::Windows1252, *bytes), Window::EntireLine, word,
-                    matchCase, eightBit);
-        if (eightBit.rows != utf16.rows)
+    ExtractRows(Document::fromText(text), Window::EntireLine, word, matchCase, utf16, format);
+    QList<Document> others;
+    if (const std::optional<QByteArray> bytes = Windows1252::encode(text))
+        others.append(Document(Document::Encoding::Windows1252, *bytes));
+    if (format == TextFormat::Linux)
+        others.append(Document(Document::Encoding::Utf8, text.toUtf8()));
+    for (const Document& document : std::as_const(others)) {
+        RowList rows;
+        ExtractRows(document, Window::EntireLine, word, matchCase, rows, format);
+        if (rows.rows != utf16.rows)
             return {u"<the encodings disagree>"_s};
     }
     return utf16.rows;
@@ -36,6 +42,8 @@ class TestLineRules : public QObject {
 private Q_SLOTS:
     void cutLines_data();
     void cutLines();
+    void cutLinuxLines_data();
+    void cutLinuxLines();
     void lineMatches_data();
     void lineMatches();
     void windowLine_data();
@@ -75,6 +83,34 @@ void TestLineRules::cutLines() {
             expectedRows << line << QString();
     }
     QCOMPARE(engineRows(text, QString(), true), expectedRows);
+}
+
+void TestLineRules::cutLinuxLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("line feeds") << u"a\nb\nc"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("CR LF and LF mixed, each line on its own")
+        << u"a\r\nb\nc\r\n"_s << QStringList{u"a"_s, u"b"_s, u"c"_s, QString()};
+    QTest::newRow("only the CR right before the LF goes")
+        << u"a\r\r\nb"_s << QStringList{u"a\r"_s, u"b"_s};
+    QTest::newRow("lone CR stays in its line") << u"a\rb\n"_s << QStringList{u"a\rb"_s, QString()};
+    QTest::newRow("LF CR: the CR starts the next line")
+        << u"a\n\rb"_s << QStringList{u"a"_s, u"\rb"_s};
+    QTest::newRow("empty lines") << u"\n\r\n\nx"_s
+                                 << QStringList{QString(), QString(), QString(), u"x"_s};
+    QTest::newRow("a CR alone is a line") << u"\r"_s << QStringList{u"\r"_s};
+}
+
+void TestLineRules::cutLinuxLines() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(Reference::cutLines(text, TextFormat::Linux), lines);
+    QStringList expectedRows;
+    for (const QString& line : std::as_const(lines)) {
+        if (!line.isEmpty())
+            expectedRows << line << QString();
+    }
+    QCOMPARE(engineRows(text, QString(), true, TextFormat::Linux), expectedRows);
 }
 
 void TestLineRules::lineMatches_data() {

@@ -1,4 +1,5 @@
 #include "engine/search/Extractors.h"
+#include "engine/text/Utf8Check.h"
 #include "engine/text/Windows1252.h"
 #include "support/ModeWindows.h"
 #include "support/ReferenceExtractor.h"
@@ -47,18 +48,60 @@ const QStringList EightBitPieces = {u"a"_s,      u"A"_s,      u"b"_s,      u"B"_
 // capital sharp s to the small one.
 const QStringList WidePieces = {u"\u212A"_s, u"\u1E9E"_s, u"\u03A9"_s, u"\u03C9"_s, u"\u0130"_s};
 
-QString randomPiece(QRandomGenerator& random, bool wide) {
+// For Linux text: a character outside the 16-bit range, lone line feeds
+// after a CR and accented letters in both cases.
+const QStringList LinuxPieces = {u"\U0001F600"_s, u"\r\r\n"_s, u"\n"_s, u"\u00E9"_s, u"\u00C9"_s};
+
+QString randomPiece(QRandomGenerator& random, bool wide, TextFormat format = TextFormat::Windows) {
+    if (format == TextFormat::Linux && random.bounded(5) == 0)
+        return LinuxPieces.at(random.bounded(LinuxPieces.size()));
     if (wide && random.bounded(6) == 0)
         return WidePieces.at(random.bounded(WidePieces.size()));
     return EightBitPieces.at(random.bounded(EightBitPieces.size()));
 }
 
-QString randomText(QRandomGenerator& random, bool wide, int maxPieces) {
+QString randomText(QRandomGenerator& random, bool wide, int maxPieces,
+                   TextFormat format = TextFormat::Windows) {
     QString text;
     const int pieces = random.bounded(maxPieces + 1);
     for (int index = 0; index < pieces; ++index)
-        text += randomPiece(random, wide);
+        text += randomPiece(random, wide, format);
     return text;
+}
+
+// A document as the engine holds it, with the text the reference reads.
+struct HeldDocument {
+    textquarry::Document document;
+    QString text;
+};
+
+// The ways a text can reach the engine: as UTF-16 and, where every character
+// has a byte, as Windows-1252 bytes; in Linux text also as UTF-8 (with and
+// without its mark), and its 8-bit bytes are decoded by the rules (they may
+// happen to be UTF-8).
+QList<HeldDocument> heldDocuments(const QString& text, TextFormat format) {
+    using textquarry::Document;
+    QList<HeldDocument> documents{{Document::fromText(text), text}};
+    const std::optional<QByteArray> bytes = textquarry::Windows1252::encode(text);
+    const auto addBytes = [&](const QByteArray& fileBytes) {
+        if (!fileBytes.isEmpty())
+            documents.append({textquarry::DecodeDocument(fileBytes, format),
+                              Reference::decode(fileBytes, format)});
+    };
+    if (format == TextFormat::Windows) {
+        if (bytes)
+            documents.append({Document(Document::Encoding::Windows1252, *bytes), text});
+        return documents;
+    }
+    if (bytes && !bytes->isEmpty() && uchar(bytes->front()) != 0xFF &&
+        uchar(bytes->front()) != 0xFE)
+        addBytes(*bytes);
+    const QByteArray utf8 = text.toUtf8();
+    if (textquarry::Utf8Check::isValid(utf8.constData(), utf8.size())) {
+        addBytes(utf8);
+        addBytes("\xEF\xBB\xBF" + utf8);
+    }
+    return documents;
 }
 
 QString randomWord(QRandomGenerator& random, bool wide) {
@@ -98,9 +141,11 @@ private Q_SLOTS:
 
 private:
     void compareAllModes(const QString& text, const QString& word, bool matchCase, qint32 x,
-                         qint32 y);
+                         qint32 y, TextFormat format = TextFormat::Windows);
     void compareRows(const QString& text, ExtractionWindow window, const QString& word,
                      bool matchCase, const QStringList& expectedBlocks);
+    void compareDocument(const HeldDocument& held, const QString& word, bool matchCase, qint32 x,
+                         qint32 y, TextFormat format);
 };
 
 void TestReferenceExtractor::referenceAgreesWithTheRules() {
@@ -128,8 +173,38 @@ void TestReferenceExtractor::compareRows(const QString& text, ExtractionWindow w
     }
 }
 
+void TestReferenceExtractor::compareDocument(const HeldDocument& held, const QString& word,
+                                             bool matchCase, qint32 x, qint32 y,
+                                             TextFormat format) {
+    const auto compare = [&](ExtractionWindow window, const QStringList& blocks) {
+        RowList rows;
+        ExtractRows(held.document, window, word, matchCase, rows, format);
+        QCOMPARE(rows.rows, Reference::rowsOf(blocks));
+    };
+    for (const auto& [caption, offsets] : fixedModeOffsets()) {
+        const std::optional<ExtractionWindow> window = FixedWindowForCaption(caption);
+        QVERIFY(window);
+        compare(*window, Reference::extract(held.text, offsets, word, matchCase, format));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    compare(WindowAboveBelow(x, y),
+            Reference::extractAboveBelow(held.text, x, y, word, matchCase, format));
+}
+
 void TestReferenceExtractor::compareAllModes(const QString& text, const QString& word,
-                                             bool matchCase, qint32 x, qint32 y) {
+                                             bool matchCase, qint32 x, qint32 y,
+                                             TextFormat format) {
+    if (format == TextFormat::Linux) {
+        for (const HeldDocument& held : heldDocuments(text, format)) {
+            compareDocument(held, word, matchCase, x, y, format);
+            if (QTest::currentTestFailed()) {
+                qWarning() << "as encoding" << int(held.document.encoding());
+                return;
+            }
+        }
+        return;
+    }
     for (const auto& [caption, offsets] : fixedModeOffsets()) {
         const QStringList expected = Reference::extract(text, offsets, word, matchCase);
         const std::optional<ExtractionWindow> window = FixedWindowForCaption(caption);
@@ -146,25 +221,31 @@ void TestReferenceExtractor::randomDocuments_data() {
     QTest::addColumn<bool>("wide");
     QTest::addColumn<int>("maxPieces");
     QTest::addColumn<int>("documents");
-    QTest::newRow("8-bit characters, short") << false << 30 << 1500;
-    QTest::newRow("8-bit characters, longer") << false << 400 << 300;
-    QTest::newRow("wide characters, short") << true << 30 << 1500;
-    QTest::newRow("wide characters, longer") << true << 400 << 300;
+    QTest::addColumn<TextFormat>("format");
+    QTest::newRow("8-bit characters, short") << false << 30 << 1500 << TextFormat::Windows;
+    QTest::newRow("8-bit characters, longer") << false << 400 << 300 << TextFormat::Windows;
+    QTest::newRow("wide characters, short") << true << 30 << 1500 << TextFormat::Windows;
+    QTest::newRow("wide characters, longer") << true << 400 << 300 << TextFormat::Windows;
+    QTest::newRow("Linux, 8-bit characters, short") << false << 30 << 1000 << TextFormat::Linux;
+    QTest::newRow("Linux, wide characters, short") << true << 30 << 1000 << TextFormat::Linux;
+    QTest::newRow("Linux, wide characters, longer") << true << 400 << 200 << TextFormat::Linux;
 }
 
 void TestReferenceExtractor::randomDocuments() {
     QFETCH(bool, wide);
     QFETCH(int, maxPieces);
     QFETCH(int, documents);
-    QRandomGenerator random(20261208u + quint32(maxPieces) + (wide ? 1u : 0u));
+    QFETCH(TextFormat, format);
+    QRandomGenerator random(20261208u + quint32(maxPieces) + (wide ? 1u : 0u) +
+                            (format == TextFormat::Linux ? 7u : 0u));
     for (int round = 0; round < documents; ++round) {
-        const QString text = randomText(random, wide, maxPieces);
+        const QString text = randomText(random, wide, maxPieces, format);
         const QString word = randomWord(random, wide);
         const bool matchCase = random.bounded(2) == 1;
         const qint32 x = randomCount(random);
         const qint32 y = randomCount(random);
 
-        compareAllModes(text, word, matchCase, x, y);
+        compareAllModes(text, word, matchCase, x, y, format);
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << "round" << round << "text" << text.toUtf8().toPercentEncoding()
                                  << "word" << word.toUtf8().toPercentEncoding() << "matchCase"
@@ -191,6 +272,9 @@ void TestReferenceExtractor::largeDocumentsAcrossSearchChunks() {
         compareAllModes(text, u"\u00E4Ba"_s, false, 2, 1);
         compareAllModes(text, u"\u00C4bA"_s, true, 1, 3);
         compareAllModes(text, u"x\r\nx"_s, true, 0, 0);
+        const QString linuxText = QString(text).replace(u"\u00C4bA"_s, u"\u212AbA"_s);
+        compareAllModes(linuxText, u"kBa"_s, false, 2, 1, TextFormat::Linux);
+        compareAllModes(linuxText, u"x\r\nx"_s, true, 0, 0, TextFormat::Linux);
         if (QTest::currentTestFailed())
             return;
     }

@@ -59,6 +59,7 @@ QStringList writtenOut(const CliOptions& options) {
         arguments.append(QStringLiteral("--ext=") + options.extension);
     if (!options.outputPath.isEmpty())
         arguments.append(QStringLiteral("--output=") + options.outputPath);
+    arguments.append(QStringLiteral("--text=") + NameOf(options.textFormat));
     arguments.append(QStringLiteral("--"));
     arguments += options.paths;
     return arguments;
@@ -68,7 +69,7 @@ bool sameOptions(const CliOptions& a, const CliOptions& b) {
     return a.word == b.word && a.matchCase == b.matchCase && a.modeIndex == b.modeIndex &&
            a.linesAbove == b.linesAbove && a.linesBelow == b.linesBelow &&
            a.nullTerminated == b.nullTerminated && a.extension == b.extension &&
-           a.outputPath == b.outputPath && a.paths == b.paths;
+           a.outputPath == b.outputPath && a.paths == b.paths && a.textFormat == b.textFormat;
 }
 
 void checkAccepted(const CliOptions& options, const QStringList& arguments) {

@@ -7,6 +7,9 @@
 // read at once, both as the rows reach a sink and as a results list keeps
 // them.
 //
+// A second byte of 128 or more reads the file as Linux text (UTF-8 when it is
+// valid UTF-8, lines cut at LF), the word then taken as UTF-8 bytes.
+//
 // Bits 3 and 4 of the fourth byte both set make the file long: its first
 // byte gives the length of a run of the bytes after it (1 to 32), and the run
 // is repeated to 1 + the byte's top three bits times 80 KiB (80 to 640 KiB)
@@ -97,9 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::swap(options.window.first, options.window.last);
     options.matchCase = data[3] & 1;
     options.countLines = true;
+    options.textFormat = data[1] >= 128 ? TextFormat::Linux : TextFormat::Windows;
     const std::size_t wordLength = std::min<std::size_t>(data[3] >> 1 & 3, size - 4);
-    options.word =
-        QString::fromLatin1(reinterpret_cast<const char*>(data + 4), qsizetype(wordLength));
+    const auto* wordBytes = reinterpret_cast<const char*>(data + 4);
+    options.word = options.textFormat == TextFormat::Linux
+                       ? QString::fromUtf8(wordBytes, qsizetype(wordLength))
+                       : QString::fromLatin1(wordBytes, qsizetype(wordLength));
     const QByteArray bytes =
         lengthened(QByteArray(reinterpret_cast<const char*>(data + 4 + wordLength),
                               qsizetype(size - 4 - wordLength)),
@@ -116,9 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BothSinks both(engine, list);
     textquarry::test::searchWholeFile(documentPath(), options, both, buffers);
 
+    // Linux text is read by the reference's own rules; an empty file reads as
+    // the text "empty file" in both formats.
+    const QString text = options.textFormat == TextFormat::Windows
+                             ? ReadDocument(documentPath()).text()
+                         : bytes.isEmpty() ? QStringLiteral("empty file")
+                                           : Reference::decode(bytes, TextFormat::Linux);
     const QList<Reference::NumberedRow> expected =
-        Reference::numberedRows(ReadDocument(documentPath()).text(), options.window.first,
-                                options.window.last, options.word, options.matchCase);
+        Reference::numberedRows(text, options.window.first, options.window.last, options.word,
+                                options.matchCase, options.textFormat);
     if (engine.rows != expected)
         fail("rows differ", buffers, options);
     if (list.itemCount() != expected.size())

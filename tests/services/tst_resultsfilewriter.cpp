@@ -44,6 +44,8 @@ class ResultsFileWriterTest : public QObject {
 private Q_SLOTS:
     void writesPaddedTable_data();
     void writesPaddedTable();
+    void writesLinuxTextAsUtf8_data();
+    void writesLinuxTextAsUtf8();
     void folderThatDoesNotExistIsReportedAtOpenAndWrite();
     void replacesAnExistingFileWhole();
     void writesThroughASymbolicLink();
@@ -104,6 +106,56 @@ void ResultsFileWriterTest::writesPaddedTable() {
     const QString path = dir.filePath(QStringLiteral("results.txt"));
 
     Main::SaveListviewProperlySpaced(list, path);
+
+    QCOMPARE(readAll(path), expected);
+    QVERIFY(reporter.reports.isEmpty());
+}
+
+void ResultsFileWriterTest::writesLinuxTextAsUtf8_data() {
+    // Rows given as text, or (bytes) as the Windows-1252 bytes of an 8-bit file.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QList<QByteArray>>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("accented letters padded in characters, lines end in LF")
+        << QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("M\u00fcller")}
+        << QList<QByteArray>{} << QByteArray("Results\t\ncaf\xC3\xA9   \t\nM\xC3\xBCller \t\n");
+    QTest::newRow("rows of an 8-bit file become UTF-8")
+        << QStringList{} << QList<QByteArray>{QByteArray("caf\xE9 \x80")}
+        << QByteArray("Results\t\ncaf\xC3\xA9 \xE2\x82\xAC \t\n");
+    QTest::newRow("byte-order mark left out, column kept straight")
+        << QStringList{QStringLiteral("\ufeffabc"), QStringLiteral("ab")} << QList<QByteArray>{}
+        << QByteArray("Results\t\nabc    \t\nab     \t\n");
+    QTest::newRow("a pair of units is one character of four bytes")
+        << QStringList{QStringLiteral("x\U0001F600")} << QList<QByteArray>{}
+        << QByteArray("Results\t\nx\xF0\x9F\x98\x80    \t\n");
+    QTest::newRow("lone surrogate becomes U+FFFD")
+        << QStringList{QString(QChar(0xD800)) + QStringLiteral("z")} << QList<QByteArray>{}
+        << QByteArray("Results\t\n\xEF\xBF\xBDz     \t\n");
+    // The text goes out in pieces: a pair at the end of one must not be cut.
+    const qsizetype pieceEnd = (qsizetype(1) << 20) / 6;
+    const QString longRow =
+        QString(pieceEnd - 1, u'a') + QStringLiteral("\U0001F600") + QStringLiteral("b");
+    QTest::newRow("pair across the pieces a long row is written in")
+        << QStringList{longRow} << QList<QByteArray>{}
+        << QByteArray("Results" + blanks(int(longRow.size()) - 7) + "\t\n" + longRow.toUtf8() +
+                      "\t\n");
+}
+
+void ResultsFileWriterTest::writesLinuxTextAsUtf8() {
+    QFETCH(QStringList, rows);
+    QFETCH(QList<QByteArray>, bytes);
+    QFETCH(QByteArray, expected);
+    RecordingReporter reporter;
+    QTemporaryDir dir;
+    RowTable list({QStringLiteral("Results")});
+    for (const QString& row : rows)
+        list.appendItem(row);
+    for (const QByteArray& row : bytes)
+        list.appendWindows1252Row(row, 1);
+    list.setAllChecked(true);
+    const QString path = dir.filePath(QStringLiteral("results.txt"));
+
+    Main::SaveListviewProperlySpaced(list, path, nullptr, TextFormat::Linux);
 
     QCOMPARE(readAll(path), expected);
     QVERIFY(reporter.reports.isEmpty());

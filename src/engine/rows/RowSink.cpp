@@ -3,6 +3,8 @@
 #include "engine/system/LargePages.h"
 #include "engine/text/Windows1252.h"
 
+#include <QStringDecoder>
+
 namespace textquarry::ExtractState {
 
 void RowSink::appendWindows1252Row(QByteArrayView row, qint64 line) {
@@ -13,6 +15,20 @@ void RowSink::appendWindows1252Row(QByteArrayView row, qint64 line) {
     }
     m_decoded.resize(size);
     Windows1252::decodeInto(reinterpret_cast<char16_t*>(m_decoded.data()), row.data(), size);
+    appendRow(m_decoded, line);
+}
+
+void RowSink::appendUtf8Row(QByteArrayView row, qint64 line) {
+    // A UTF-8 row never has more characters than bytes.
+    const qsizetype size = row.size();
+    if (size > m_decoded.capacity()) {
+        m_decoded = QString(size, Qt::Uninitialized);
+        preferLargePages(m_decoded.data(), size * qsizetype(sizeof(QChar)));
+    }
+    m_decoded.resize(size);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* const end = decoder.appendToBuffer(m_decoded.data(), row);
+    m_decoded.resize(end - m_decoded.constData());
     appendRow(m_decoded, line);
 }
 

@@ -20,6 +20,9 @@ public:
     // decoded and handed to appendRow; a sink that keeps or writes bytes can
     // take them as they are.
     virtual void appendWindows1252Row(QByteArrayView row, qint64 line);
+    // A row of a UTF-8 document as its bytes (valid UTF-8). By default it is
+    // decoded and handed to appendRow.
+    virtual void appendUtf8Row(QByteArrayView row, qint64 line);
 
 private:
     QString m_decoded; // reused for every decoded row

@@ -111,6 +111,19 @@ void Utf8Rows::appendWindows1252Row(QByteArrayView row, qint64) {
     endRow();
 }
 
+void Utf8Rows::appendUtf8Row(QByteArrayView row, qint64) {
+    const char* bytes = row.data();
+    qsizetype size = row.size();
+    while (size > 0) {
+        const qsizetype take = std::min(size, m_bufferSize);
+        std::memcpy(room(take), bytes, size_t(take));
+        m_used += take;
+        bytes += take;
+        size -= take;
+    }
+    endRow();
+}
+
 void Utf8Rows::appendText(QByteArrayView text, qint64 rows) {
     m_rowCount += rows;
     if (text.isEmpty())

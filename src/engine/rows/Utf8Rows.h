@@ -24,6 +24,8 @@ public:
 
     void appendRow(QStringView row, qint64 line) override;
     void appendWindows1252Row(QByteArrayView row, qint64 line) override;
+    // Rows of UTF-8 documents are copied as they are.
+    void appendUtf8Row(QByteArrayView row, qint64 line) override;
     // Rows already turned into text (each with its terminator).
     void appendText(QByteArrayView text, qint64 rows);
 

@@ -87,47 +87,79 @@ void endCell(ResultsText& text, qsizetype written, qsizetype length, qsizetype w
     text.appendTab();
 }
 
-// The widths of the columns, and whether any text needs Unicode.
+// Counts how many more bytes than characters the cells take in UTF-8.
+class Utf8Extra final : public CellTextOut {
+public:
+    qsizetype append(QStringView text) override {
+        bytes += ResultsText::utf8ExtraBytes(text);
+        return text.size();
+    }
+    qsizetype appendWindows1252(QByteArrayView text) override {
+        bytes += ResultsText::utf8ExtraBytes(text);
+        return text.size();
+    }
+    qint64 bytes = 0;
+};
+
+// The widths of the columns, and whether any text needs Unicode; in Linux
+// text, how many more bytes than characters the written cells take.
 struct Layout {
+    TextFormat format = TextFormat::Windows;
     QList<qsizetype> widths;
     bool needsUnicode = false;
+    qint64 utf8ExtraBytes = 0;
 
     ResultsText::Encoding encoding() const {
+        if (format == TextFormat::Linux)
+            return ResultsText::Encoding::Utf8;
         return needsUnicode ? ResultsText::Encoding::Utf16LE : ResultsText::Encoding::Windows1252;
     }
 };
 
-Layout layoutOf(const ReportList& list, const SaveHooks& hooks) {
+Layout layoutOf(const ReportList& list, const SaveHooks& hooks, TextFormat format) {
     Layout layout;
+    layout.format = format;
+    Utf8Extra extra;
     const int columns = list.columnCount();
     const int rows = list.itemCount();
     for (int column = 1; column <= columns; ++column) {
         const QString header = list.columnHeader(column);
         layout.needsUnicode = layout.needsUnicode || Windows1252::needsUnicode(header);
+        if (format == TextFormat::Linux)
+            extra.append(header);
         qsizetype width = header.size();
         for (int row = 1; row <= rows; ++row) {
             if (hooks.pause)
                 hooks.pause();
-            layout.needsUnicode = layout.needsUnicode || list.cellNeedsUnicode(row, column);
+            if (format == TextFormat::Linux) {
+                if (list.itemChecked(row))
+                    list.appendCellTo(row, column, extra);
+            } else {
+                layout.needsUnicode = layout.needsUnicode || list.cellNeedsUnicode(row, column);
+            }
             width = std::max(width, list.cellLength(row, column));
         }
         layout.widths.append(width);
     }
+    layout.utf8ExtraBytes = extra.bytes;
     return layout;
 }
 
 // The file's length in bytes, known once the widths are: the header line and
 // one line per ticked row, each holding every column's width in characters,
-// a tab after each, and CR LF.
+// a tab after each, and CR LF (LF in Linux text, its characters in UTF-8).
 qint64 fileSizeOf(const ReportList& list, const Layout& layout) {
     qint64 lines = 1;
     const int rows = list.itemCount();
     for (int row = 1; row <= rows; ++row)
         lines += list.itemChecked(row) ? 1 : 0;
-    qint64 lineCharacters = 2;
+    const bool linuxText = layout.format == TextFormat::Linux;
+    qint64 lineCharacters = linuxText ? 1 : 2;
     for (const qsizetype width : layout.widths)
         lineCharacters += width + 1;
     const qint64 characters = lines * lineCharacters;
+    if (linuxText)
+        return characters + layout.utf8ExtraBytes;
     return layout.needsUnicode ? 2 + 2 * characters : characters;
 }
 
@@ -191,10 +223,11 @@ SaveOutcome save(const ReportList& list, Destination& destination, const Layout&
 
 // A list that cannot be read for its layout is written not at all.
 template <class Write>
-SaveOutcome withLayout(const ReportList& list, const SaveHooks& hooks, Write&& write) {
+SaveOutcome withLayout(const ReportList& list, const SaveHooks& hooks, TextFormat format,
+                       Write&& write) {
     std::optional<Layout> layout;
     try {
-        layout = layoutOf(list, hooks);
+        layout = layoutOf(list, hooks, format);
     } catch (const std::bad_alloc&) {
         return {{{SaveStep::Write, QStringLiteral("Out of memory")}}};
     } catch (const Failure& failure) {
@@ -205,8 +238,9 @@ SaveOutcome withLayout(const ReportList& list, const SaveHooks& hooks, Write&& w
 
 } // namespace
 
-SaveOutcome WriteResultsFile(const ReportList& list, const QString& path, const SaveHooks& hooks) {
-    return withLayout(list, hooks, [&](const Layout& layout) {
+SaveOutcome WriteResultsFile(const ReportList& list, const QString& path, const SaveHooks& hooks,
+                             TextFormat format) {
+    return withLayout(list, hooks, format, [&](const Layout& layout) {
         DiskCalls systemCalls;
         FileDestination file(path, hooks.disk ? *hooks.disk : systemCalls,
                              fileSizeOf(list, layout));
@@ -214,8 +248,9 @@ SaveOutcome WriteResultsFile(const ReportList& list, const QString& path, const 
     });
 }
 
-SaveOutcome WriteResultsText(const ReportList& list, QIODevice& device, const SaveHooks& hooks) {
-    return withLayout(list, hooks, [&](const Layout& layout) {
+SaveOutcome WriteResultsText(const ReportList& list, QIODevice& device, const SaveHooks& hooks,
+                             TextFormat format) {
+    return withLayout(list, hooks, format, [&](const Layout& layout) {
         DeviceDestination destination(device);
         return save(list, destination, layout, hooks);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/rows/ReportList.h"
+#include "engine/text/TextFormat.h"
 
 #include <QList>
 #include <QString>
@@ -44,12 +45,14 @@ struct SaveHooks {
 // (over the header and every row, ticked or not) and followed by a tab, each
 // line ended by CR LF. The text is Windows-1252 while every character has a
 // byte (the byte-order mark left out), otherwise UTF-16 little-endian behind
-// its mark. It streams through one buffer; to a path, the old file is
-// replaced only once everything was written and synced (see ResultsFile).
+// its mark. In Linux text it is UTF-8 without a mark, each line ended by LF,
+// the widths still counted in characters. It streams through one buffer; to a
+// path, the old file is replaced only once everything was written and synced
+// (see ResultsFile).
 SaveOutcome WriteResultsFile(const ReportList& list, const QString& path,
-                             const SaveHooks& hooks = {});
+                             const SaveHooks& hooks = {}, TextFormat format = TextFormat::Windows);
 // The same text written to an open device, which the caller closes.
-SaveOutcome WriteResultsText(const ReportList& list, QIODevice& device,
-                             const SaveHooks& hooks = {});
+SaveOutcome WriteResultsText(const ReportList& list, QIODevice& device, const SaveHooks& hooks = {},
+                             TextFormat format = TextFormat::Windows);
 
 } // namespace textquarry

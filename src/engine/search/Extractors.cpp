@@ -3,6 +3,7 @@
 #include "LineScan.h"
 #include "RowEmitter.h"
 #include "engine/system/LargePages.h"
+#include "engine/text/Utf8WordFinder.h"
 #include "engine/text/Windows1252.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace textquarry::ExtractState {
 
 namespace {
 
-template <class Unit>
+template <class Unit, class Ends, class Finder, bool Utf8>
 void emitRows(const Unit* data, qsizetype size, ExtractionWindow window, QStringView word,
               bool matchCase, RowSink& sink) {
     const UnitSource<Unit> source(data, size);
@@ -20,22 +21,43 @@ void emitRows(const Unit* data, qsizetype size, ExtractionWindow window, QString
     request.matchCase = matchCase;
     request.window = window;
     request.countLines = true;
-    RowEmitter<Unit> emitter(sink, 1);
-    ScanStorage<Unit> storage;
-    LineScan::RangeScanner<Unit, RowEmitter<Unit>>(source, request, emitter, storage).run();
+    RowEmitter<Unit, Utf8> emitter(sink, 1);
+    ScanStorage<Unit, Finder> storage;
+    LineScan::RangeScanner<Unit, RowEmitter<Unit, Utf8>, Ends, Finder>(source, request, emitter,
+                                                                       storage)
+        .run();
+}
+
+template <class Ends>
+void extractWith(const Document& document, ExtractionWindow window, QStringView word,
+                 bool matchCase, RowSink& sink) {
+    const QByteArray& bytes = document.bytes();
+    switch (document.encoding()) {
+    case Document::Encoding::Utf16LE: {
+        const QStringView text = document.utf16View();
+        emitRows<char16_t, Ends, WordFinder<char16_t>, false>(text.utf16(), text.size(), window,
+                                                              word, matchCase, sink);
+        return;
+    }
+    case Document::Encoding::Utf8:
+        emitRows<char, Ends, Utf8WordFinder, true>(bytes.constData(), bytes.size(), window, word,
+                                                   matchCase, sink);
+        return;
+    case Document::Encoding::Windows1252:
+        emitRows<char, Ends, WordFinder<char>, false>(bytes.constData(), bytes.size(), window, word,
+                                                      matchCase, sink);
+        return;
+    }
 }
 
 } // namespace
 
 void ExtractRows(const Document& document, ExtractionWindow window, QStringView word,
-                 bool matchCase, RowSink& sink) {
-    if (document.encoding() == Document::Encoding::Utf16LE) {
-        const QStringView text = document.utf16View();
-        emitRows(text.utf16(), text.size(), window, word, matchCase, sink);
-    } else {
-        const QByteArray& bytes = document.bytes();
-        emitRows(bytes.constData(), bytes.size(), window, word, matchCase, sink);
-    }
+                 bool matchCase, RowSink& sink, TextFormat format) {
+    if (format == TextFormat::Linux)
+        extractWith<LineScan::LfEnds>(document, window, word, matchCase, sink);
+    else
+        extractWith<LineScan::CrLfEnds>(document, window, word, matchCase, sink);
 }
 
 } // namespace textquarry::ExtractState

@@ -12,8 +12,9 @@ namespace textquarry::ExtractState {
 
 // The engine of every mode on a document held in memory: finds the matching
 // lines and calls sink.appendRow for every row the results list gets from it,
-// with its line number.
+// with its line number. Lines are cut at CR LF in Windows text, at LF in
+// Linux text.
 void ExtractRows(const Document& document, ExtractionWindow window, QStringView word,
-                 bool matchCase, RowSink& sink);
+                 bool matchCase, RowSink& sink, TextFormat format = TextFormat::Windows);
 
 } // namespace textquarry::ExtractState

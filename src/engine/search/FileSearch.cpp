@@ -1,9 +1,11 @@
 #include "FileSearch.h"
 
+#include "FileText.h"
 #include "LineScan.h"
 #include "RowEmitter.h"
 #include "engine/system/Failure.h"
 #include "engine/text/UnitSource.h"
+#include "engine/text/Utf8Check.h"
 
 #include <QDir>
 
@@ -15,10 +17,10 @@ QString describe(const QString& problem, const QString& path) {
     return QStringLiteral("%1: %2").arg(problem, QDir::toNativeSeparators(path));
 }
 
-template <class Unit>
+template <class Unit, class Ends, class Finder, bool Utf8>
 qint64 scan(const UnitSource<Unit>& source, qint64 begin, qint64 end, const SearchOptions& options,
-            const SearchBuffers& buffers, ScanStorage<Unit>& storage, const std::stop_token& stop,
-            ExtractState::RowSink& rows) {
+            const SearchBuffers& buffers, ScanStorage<Unit, Finder>& storage,
+            const std::stop_token& stop, ExtractState::RowSink& rows) {
     LineScan::ScanRequest request;
     request.word = options.word;
     request.matchCase = options.matchCase;
@@ -28,20 +30,47 @@ qint64 scan(const UnitSource<Unit>& source, qint64 begin, qint64 end, const Sear
     request.rangeEnd = end;
     request.bufferUnits = std::max<qsizetype>(buffers.bufferBytes / qsizetype(sizeof(Unit)), 16);
     request.stop = stop;
-    ExtractState::RowEmitter<Unit> emitter(rows, StretchFirstLine);
-    return LineScan::RangeScanner<Unit, ExtractState::RowEmitter<Unit>>(source, request, emitter,
-                                                                        storage)
+    using Emitter = ExtractState::RowEmitter<Unit, Utf8>;
+    Emitter emitter(rows, StretchFirstLine);
+    return LineScan::RangeScanner<Unit, Emitter, Ends, Finder>(source, request, emitter, storage)
         .run()
         .linesOwned;
 }
 
+// Scans a range of a document in its encoding, cut into lines as the text
+// format says.
+qint64 scanRange(const UnitSource<char>& source, Document::Encoding encoding, qint64 begin,
+                 qint64 end, const SearchOptions& options, SearchBuffers& buffers,
+                 const std::stop_token& stop, ExtractState::RowSink& rows) {
+    using namespace LineScan;
+    if (encoding == Document::Encoding::Utf8)
+        return scan<char, LfEnds, Utf8WordFinder, true>(source, begin, end, options, buffers,
+                                                        buffers.utf8, stop, rows);
+    if (options.textFormat == TextFormat::Linux)
+        return scan<char, LfEnds, WordFinder<char>, false>(source, begin, end, options, buffers,
+                                                           buffers.bytes, stop, rows);
+    return scan<char, CrLfEnds, WordFinder<char>, false>(source, begin, end, options, buffers,
+                                                         buffers.bytes, stop, rows);
+}
+
+qint64 scanRange(const UnitSource<char16_t>& source, Document::Encoding, qint64 begin, qint64 end,
+                 const SearchOptions& options, SearchBuffers& buffers, const std::stop_token& stop,
+                 ExtractState::RowSink& rows) {
+    using namespace LineScan;
+    using Finder = WordFinder<char16_t>;
+    if (options.textFormat == TextFormat::Linux)
+        return scan<char16_t, LfEnds, Finder, false>(source, begin, end, options, buffers,
+                                                     buffers.units, stop, rows);
+    return scan<char16_t, CrLfEnds, Finder, false>(source, begin, end, options, buffers,
+                                                   buffers.units, stop, rows);
+}
+
 template <class Unit>
 qint64 scanMemory(const Document& document, const SearchOptions& options, SearchBuffers& buffers,
-                  ScanStorage<Unit>& storage, const std::stop_token& stop,
-                  ExtractState::RowSink& rows) {
+                  const std::stop_token& stop, ExtractState::RowSink& rows) {
     const auto* data = reinterpret_cast<const Unit*>(document.bytes().constData());
     const UnitSource<Unit> source(data, document.size());
-    return scan(source, 0, -1, options, buffers, storage, stop, rows);
+    return scanRange(source, document.encoding(), 0, -1, options, buffers, stop, rows);
 }
 
 } // namespace
@@ -50,7 +79,7 @@ namespace {
 
 // A pipe cannot be read back: it is read whole, as the reader does, through
 // the handle it was opened with.
-Document readStream(InputFile& file, const std::stop_token& stop) {
+Document readStream(InputFile& file, const std::stop_token& stop, TextFormat format) {
     constexpr qint64 Piece = qint64(1) << 20;
     QByteArray bytes;
     while (!stop.stop_requested()) {
@@ -63,10 +92,7 @@ Document readStream(InputFile& file, const std::stop_token& stop) {
     }
     if (bytes.isEmpty())
         return Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
-    const auto firstByte = static_cast<unsigned char>(bytes.front());
-    const bool utf16 = firstByte == 0xFF || firstByte == 0xFE;
-    return Document(utf16 ? Document::Encoding::Utf16LE : Document::Encoding::Windows1252,
-                    std::move(bytes));
+    return DecodeDocument(std::move(bytes), format);
 }
 
 bool holdsNulNearStart(QByteArrayView bytes) {
@@ -76,7 +102,7 @@ bool holdsNulNearStart(QByteArrayView bytes) {
 } // namespace
 
 FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, bool lookForNul,
-                  const std::stop_token& stop) {
+                  const std::stop_token& stop, TextFormat format) {
     // A file read on demand is looked at for a NUL byte as its first stretch
     // is read (SearchStretch); one held in memory here.
     FilePlan plan;
@@ -94,9 +120,9 @@ FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, 
         throwFailure(describe(QStringLiteral("Is a device, not a file"), path));
     case OpenedFile::Kind::Stream:
         plan.kind = FilePlan::Kind::Memory;
-        plan.memory = readStream(*opened.file, stop);
+        plan.memory = readStream(*opened.file, stop, format);
         plan.encoding = plan.memory.encoding();
-        plan.holdsNul = lookForNul && plan.encoding == Document::Encoding::Windows1252 &&
+        plan.holdsNul = lookForNul && plan.encoding != Document::Encoding::Utf16LE &&
                         holdsNulNearStart(plan.memory.bytes());
         return plan;
     case OpenedFile::Kind::Regular:
@@ -111,14 +137,37 @@ FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, 
     char first = 0;
     if (opened.file->read(0, &first, 1) < 1)
         throwChangedWhileRead(path);
-    // Only the first byte decides; a mark of either byte order is kept.
-    const auto firstByte = static_cast<unsigned char>(first);
+    // Only the first byte decides on UTF-16; a mark of either byte order is kept.
     plan.kind = FilePlan::Kind::Seekable;
     plan.file = std::move(opened.file);
-    plan.encoding = firstByte == 0xFF || firstByte == 0xFE ? Document::Encoding::Utf16LE
-                                                           : Document::Encoding::Windows1252;
+    plan.encoding = StartsUtf16(static_cast<unsigned char>(first))
+                        ? Document::Encoding::Utf16LE
+                        : Document::Encoding::Windows1252;
+    if (plan.encoding == Document::Encoding::Windows1252 && format == TextFormat::Linux &&
+        opened.size <= std::min(WholeReadBytes, stretchBytes)) {
+        // Telling UTF-8 needs every byte: a small file (one stretch) is read
+        // once, whole, and searched in memory instead of read a second time.
+        QByteArray bytes(opened.size, Qt::Uninitialized);
+        if (plan.file->read(0, bytes.data(), opened.size) < opened.size)
+            throwChangedWhileRead(path);
+        plan.kind = FilePlan::Kind::Memory;
+        plan.file.reset();
+        plan.memory = DecodeDocument(std::move(bytes), format);
+        plan.encoding = plan.memory.encoding();
+        plan.holdsNul = lookForNul && holdsNulNearStart(plan.memory.bytes());
+        return plan;
+    }
+    if (plan.encoding == Document::Encoding::Windows1252 && format == TextFormat::Linux &&
+        FileIsUtf8(*plan.file, opened.size, path, stop)) {
+        plan.encoding = Document::Encoding::Utf8;
+        char mark[Utf8Check::MarkBytes];
+        const qint64 read = plan.file->read(0, mark, Utf8Check::MarkBytes);
+        if (Utf8Check::startsWithMark(mark, read))
+            plan.unitOffset = Utf8Check::MarkBytes;
+    }
     const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
-    plan.units = opened.size / unitBytes; // a final odd byte of UTF-16 is no character
+    // A final odd byte of UTF-16 is no character.
+    plan.units = (opened.size - plan.unitOffset) / unitBytes;
     plan.stretchUnits = std::max<qint64>(stretchBytes / unitBytes, 1);
     plan.stretchCount =
         int(std::max<qint64>((plan.units + plan.stretchUnits - 1) / plan.stretchUnits, 1));
@@ -137,8 +186,8 @@ qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& opt
     case FilePlan::Kind::Missing:
         return 0;
     case FilePlan::Kind::Memory:
-        return utf16 ? scanMemory(plan.memory, options, buffers, buffers.units, stop, rows)
-                     : scanMemory(plan.memory, options, buffers, buffers.bytes, stop, rows);
+        return utf16 ? scanMemory<char16_t>(plan.memory, options, buffers, stop, rows)
+                     : scanMemory<char>(plan.memory, options, buffers, stop, rows);
     case FilePlan::Kind::Seekable:
         break;
     }
@@ -146,15 +195,15 @@ qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& opt
     const qint64 end = stretch + 1 >= plan.stretchCount ? -1 : begin + plan.stretchUnits;
     if (utf16) {
         const UnitSource<char16_t> source(*plan.file, plan.units, plan.path);
-        return scan(source, begin, end, options, buffers, buffers.units, stop, rows);
+        return scanRange(source, plan.encoding, begin, end, options, buffers, stop, rows);
     }
-    UnitSource<char> source(*plan.file, plan.units, plan.path);
+    UnitSource<char> source(*plan.file, plan.units, plan.path, plan.unitOffset);
     // The start of an 8-bit file is looked at for a NUL byte as the scan
     // reads it, and the rest of it then, if the scan did not reach that far.
     const bool lookForNul = holdsNul && stretch == 0 && options.lookForNul;
     if (lookForNul)
         source.lookForNul(std::min(plan.units, NulLookBytes));
-    const qint64 lines = scan(source, begin, end, options, buffers, buffers.bytes, stop, rows);
+    const qint64 lines = scanRange(source, plan.encoding, begin, end, options, buffers, stop, rows);
     if (lookForNul)
         *holdsNul = source.finishLookingForNul();
     return lines;

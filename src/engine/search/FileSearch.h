@@ -5,6 +5,8 @@
 #include "engine/system/InputFile.h"
 #include "engine/text/DocumentReader.h"
 #include "engine/text/ScanStorage.h"
+#include "engine/text/TextFormat.h"
+#include "engine/text/Utf8WordFinder.h"
 
 #include <QString>
 #include <memory>
@@ -29,6 +31,8 @@ struct SearchOptions {
     // found out as its first stretch is searched, for telling binary files
     // from text.
     bool lookForNul = false;
+    // How the files are decoded and cut into lines.
+    TextFormat textFormat = TextFormat::Windows;
 
     friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
@@ -39,6 +43,7 @@ inline SearchOptions SearchOptionsFor(const SearchRequest& request) {
     options.word = request.word;
     options.matchCase = request.matchCase;
     options.window = request.window();
+    options.textFormat = request.textFormat;
     return options;
 }
 
@@ -55,12 +60,17 @@ struct FilePlan {
     Document::Encoding encoding = Document::Encoding::Windows1252;
     std::unique_ptr<InputFile> file; // a seekable file's one handle
     qint64 units = 0;                // characters in a seekable file, as measured
+    qint64 unitOffset = 0;           // bytes before its first character (a UTF-8 mark)
     qint64 stretchUnits = 0;
     int stretchCount = 1;
-    // A file held in memory that is 8-bit with a NUL byte in its first
-    // NulLookBytes, when asked.
+    // A file held in memory that is 8-bit (Windows-1252 or UTF-8) with a NUL
+    // byte in its first NulLookBytes, when asked.
     bool holdsNul = false;
 };
+
+// In Linux text, an 8-bit file up to this size (and no larger than a stretch)
+// is read whole as it is planned, and searched in memory.
+inline constexpr qint64 WholeReadBytes = qint64(1) << 20;
 
 // How far into an 8-bit file PlanFile looks for a NUL byte.
 inline constexpr qint64 NulLookBytes = qint64(64) * 1024;
@@ -80,16 +90,20 @@ struct SearchBuffers {
     // Where the files come from: the file system unless a test says
     // otherwise.
     std::shared_ptr<FileOpener> files;
-    ScanStorage<char> bytes;     // for 8-bit files
-    ScanStorage<char16_t> units; // for UTF-16 files
+    ScanStorage<char> bytes;                // for 8-bit files
+    ScanStorage<char16_t> units;            // for UTF-16 files
+    ScanStorage<char, Utf8WordFinder> utf8; // for UTF-8 files
 };
 
 // Opens and measures a file once; a file that is read on demand stays open
 // in the plan for every stretch. With lookForNul, a file held in memory is
-// looked at for a NUL byte. Throws Failure when it exists but cannot be read,
-// is a folder, or is a device.
+// looked at for a NUL byte. In Linux text, an 8-bit file is read through once
+// to tell UTF-8 from Windows-1252 (one up to WholeReadBytes and one stretch is
+// then held in memory). Throws Failure when it exists but cannot be
+// read, is a folder, or is a device.
 FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
-                  bool lookForNul = false, const std::stop_token& stop = {});
+                  bool lookForNul = false, const std::stop_token& stop = {},
+                  TextFormat format = TextFormat::Windows);
 
 // The line number a stretch gives its own first line: the lines above it
 // (a window reaches back into earlier stretches) keep numbers above 0, which

@@ -75,9 +75,9 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
     const std::stop_token stop = slot.stop.get_token();
     try {
         if (part.stretch == 0) {
-            auto plan = std::make_shared<FilePlan>(PlanFile(*settings.files, job.file.path,
-                                                            buffers.stretchBytes,
-                                                            job.file.options.lookForNul, stop));
+            auto plan = std::make_shared<FilePlan>(
+                PlanFile(*settings.files, job.file.path, buffers.stretchBytes,
+                         job.file.options.lookForNul, stop, job.file.options.textFormat));
             job.file.identity = plan->identity;
             job.plan = std::move(plan);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Extractors.h"
+#include "engine/text/TextFormat.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,7 @@ struct SearchRequest {
     ExtractionMode mode = ExtractionMode::EntireLine;
     qint32 linesAbove = 0; // x: the variable mode only
     qint32 linesBelow = 0; // y: the variable mode only
+    TextFormat textFormat = TextFormat::Windows;
 
     ExtractState::ExtractionWindow window() const { return WindowOf(mode, linesAbove, linesBelow); }
     friend bool operator==(const SearchRequest&, const SearchRequest&) = default;

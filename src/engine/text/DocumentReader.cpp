@@ -1,5 +1,6 @@
 #include "DocumentReader.h"
 
+#include "Utf8Check.h"
 #include "Windows1252.h"
 #include "engine/system/Failure.h"
 #include "engine/system/LargePages.h"
@@ -75,6 +76,8 @@ QStringView Document::utf16View() const {
 QString Document::text() const {
     if (m_encoding == Encoding::Utf16LE)
         return utf16View().toString();
+    if (m_encoding == Encoding::Utf8)
+        return QString::fromUtf8(m_bytes);
     return Windows1252::decode(m_bytes);
 }
 
@@ -90,7 +93,23 @@ bool FileExists(const QString& path) {
     }
 }
 
-Document ReadDocument(const QString& path) {
+bool StartsUtf16(unsigned char firstByte) {
+    return firstByte == 0xFF || firstByte == 0xFE;
+}
+
+Document DecodeDocument(QByteArray bytes, TextFormat format) {
+    // Only the first byte decides on UTF-16; a mark of either byte order is kept.
+    if (!bytes.isEmpty() && StartsUtf16(static_cast<unsigned char>(bytes.front())))
+        return Document(Document::Encoding::Utf16LE, std::move(bytes));
+    if (format == TextFormat::Linux && Utf8Check::isValid(bytes.constData(), bytes.size())) {
+        if (Utf8Check::startsWithMark(bytes.constData(), bytes.size()))
+            bytes.remove(0, Utf8Check::MarkBytes);
+        return Document(Document::Encoding::Utf8, std::move(bytes));
+    }
+    return Document(Document::Encoding::Windows1252, std::move(bytes));
+}
+
+Document ReadDocument(const QString& path, TextFormat format) {
     if (!FileExists(path))
         return {};
     const QFileInfo info(path);
@@ -107,11 +126,7 @@ Document ReadDocument(const QString& path) {
     QByteArray bytes = readWhole(file, size, path);
     if (bytes.isEmpty())
         return Document(Document::Encoding::Windows1252, QByteArrayLiteral("empty file"));
-    // Only the first byte decides; a mark of either byte order is kept.
-    const auto firstByte = static_cast<unsigned char>(bytes.front());
-    const bool utf16 = firstByte == 0xFF || firstByte == 0xFE;
-    return Document(utf16 ? Document::Encoding::Utf16LE : Document::Encoding::Windows1252,
-                    std::move(bytes));
+    return DecodeDocument(std::move(bytes), format);
 }
 
 } // namespace textquarry

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextFormat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -11,7 +13,8 @@ namespace textquarry {
 // results are turned into text.
 class Document {
 public:
-    enum class Encoding { Windows1252, Utf16LE };
+    // Utf8: valid UTF-8 without its mark (Linux text only).
+    enum class Encoding { Windows1252, Utf16LE, Utf8 };
 
     Document() = default;
     Document(Encoding encoding, QByteArray bytes);
@@ -36,10 +39,18 @@ private:
 // Never throws.
 bool FileExists(const QString& path);
 
+// The document a file's bytes (at least one) hold: a first byte 0xFF or 0xFE
+// gives UTF-16 little-endian (mark kept, a final odd byte dropped); in Linux
+// text valid UTF-8 gives UTF-8 (a leading mark dropped); anything else
+// Windows-1252.
+Document DecodeDocument(QByteArray bytes, TextFormat format);
+// The encoding of such a file from its first byte, for the 8-bit ones before
+// UTF-8 is looked for.
+bool StartsUtf16(unsigned char firstByte);
+
 // Reads a file whole: a missing path gives the empty document, a zero-length
-// file the text "empty file", a first byte 0xFF or 0xFE UTF-16 little-endian
-// (mark kept, a final odd byte dropped), anything else Windows-1252. A file
+// file the text "empty file", any other file as DecodeDocument says. A file
 // that exists but cannot be read throws Failure; nothing stays open.
-Document ReadDocument(const QString& path);
+Document ReadDocument(const QString& path, TextFormat format = TextFormat::Windows);
 
 } // namespace textquarry

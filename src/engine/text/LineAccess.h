@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineEnds.h"
 #include "UnitSource.h"
 
 #include <QStringView>
@@ -8,23 +9,9 @@
 
 // How the line scan gets at a document's units and lines: the buffer it
 // reads the document through, and the lookups of line bounds and line texts
-// anywhere in the document. Positions count units: Windows-1252 bytes
-// (Unit = char) or UTF-16 units (Unit = char16_t).
+// anywhere in the document. Positions count units: bytes (Unit = char) or
+// UTF-16 units (Unit = char16_t); lines are cut as Ends says (LineEnds.h).
 namespace textquarry::LineScan {
-
-// The position of the carriage return of the first CR LF pair that starts at
-// or after from, or size when there is none.
-qsizetype nextBreak(const char* data, qsizetype size, qsizetype from);
-qsizetype nextBreak(const char16_t* data, qsizetype size, qsizetype from);
-
-// The start of the line that holds position: just after the last CR LF pair
-// that ends at or before it, but not before floor.
-qsizetype lineStart(const char* data, qsizetype position, qsizetype floor = 0);
-qsizetype lineStart(const char16_t* data, qsizetype position, qsizetype floor = 0);
-
-// How many CR LF pairs have their line feed in [from + 1, to).
-qint64 countPairs(const char* data, qsizetype from, qsizetype to);
-qint64 countPairs(const char16_t* data, qsizetype from, qsizetype to);
 
 // The document units the scan holds at a time: the whole document when it is
 // in memory, else a window of it read through one buffer.
@@ -77,7 +64,7 @@ private:
 // Line bounds and line texts anywhere in the document: from the scan's buffer
 // where it holds them, else read back from the document into a buffer of its
 // own, which grows for one long line only as long as that line needs it.
-template <class Unit> class LineLookup {
+template <class Unit, class Ends = CrLfEnds> class LineLookup {
 public:
     // Reads from the document start small (lines are short) and grow.
     static constexpr qsizetype FirstChunk = 1024;
@@ -89,8 +76,8 @@ public:
 
     qint64 documentEnd() const { return m_source.size(); }
 
-    // The carriage return of the first CR LF pair at or after from, or the
-    // document's end; or limit, when no pair starts before limit.
+    // The start of the first line break at or after from, or the document's
+    // end; or limit, when no break starts before limit.
     qint64 nextBreak(qint64 from, qint64 limit = -1) {
         qint64 position = std::max<qint64>(from, 0);
         qsizetype chunk = FirstChunk;
@@ -98,11 +85,11 @@ public:
             const qint64 end = documentEnd();
             if (limit >= 0 && position >= limit)
                 return limit;
-            if (position + 1 >= end)
+            if (position + Ends::BreakLength > end)
                 return end;
             const Unit* units = span(position, position + chunk, false);
             const qint64 spanEnd = m_spanEnd;
-            const qsizetype found = LineScan::nextBreak(units, qsizetype(spanEnd - position), 0);
+            const qsizetype found = Ends::nextBreak(units, qsizetype(spanEnd - position), 0);
             if (position + found < spanEnd) {
                 const qint64 pair = position + found;
                 return limit >= 0 ? std::min(pair, limit) : pair;
@@ -114,8 +101,8 @@ public:
         }
     }
 
-    // The start of the line that holds position: just after the last CR LF
-    // pair that ends at or before it, or 0.
+    // The start of the line that holds position: just after the last line
+    // break that ends at or before it, or 0.
     qint64 lineStart(qint64 position) {
         qint64 to = position;
         qsizetype chunk = FirstChunk;
@@ -125,18 +112,29 @@ public:
             if (to - 2 >= m_buffer.begin() && to <= m_buffer.end())
                 from = std::max(from, m_buffer.begin());
             const Unit* units = span(from, to, true);
-            const qsizetype found = LineScan::lineStart(units, qsizetype(to - from), 0);
+            const qsizetype found = Ends::lineStart(units, qsizetype(to - from), 0);
             if (found > 0)
                 return from + found;
             if (from == 0)
                 return 0;
             // A pair may straddle the span's start.
-            if (units[0] == Unit('\n') && unitAt(from - 1) == Unit('\r'))
-                return from + 1;
+            if constexpr (Ends::CrLfOnly) {
+                if (units[0] == Unit('\n') && unitAt(from - 1) == Unit('\r'))
+                    return from + 1;
+            }
             to = from;
             chunk = std::min(2 * chunk, Chunk);
         }
         return 0;
+    }
+
+    // Where the line after the break that starts at breakStart starts.
+    qint64 afterBreak(qint64 breakStart) {
+        if constexpr (Ends::CrLfOnly)
+            return breakStart + 2;
+        if (breakStart >= documentEnd())
+            return breakStart + 1;
+        return breakStart + Ends::breakLength(unitAt(breakStart));
     }
 
     // The units from begin to end in one piece, valid until the next call.

@@ -20,8 +20,10 @@ namespace textquarry {
 template <class Unit> class UnitSource {
 public:
     UnitSource(const Unit* data, qint64 size) : m_memory(data), m_size(size) {}
-    UnitSource(InputFile& file, qint64 size, const QString& path)
-        : m_file(&file), m_size(size), m_path(&path) {}
+    // The document starts offset bytes into the file (after a mark that is
+    // not part of the text).
+    UnitSource(InputFile& file, qint64 size, const QString& path, qint64 offset = 0)
+        : m_file(&file), m_size(size), m_path(&path), m_offset(offset) {}
 
     qint64 size() const { return m_size; }
     // The whole document, when it is in memory; nullptr for a file.
@@ -36,8 +38,9 @@ public:
             std::memcpy(out, m_memory + from, size_t(count) * sizeof(Unit));
             return count;
         }
-        const qint64 bytes = m_file->read(from * qint64(sizeof(Unit)), reinterpret_cast<char*>(out),
-                                          count * qint64(sizeof(Unit)));
+        const qint64 bytes =
+            m_file->read(m_offset + from * qint64(sizeof(Unit)), reinterpret_cast<char*>(out),
+                         count * qint64(sizeof(Unit)));
         if (bytes < count * qint64(sizeof(Unit)))
             throwChangedWhileRead(*m_path);
         if constexpr (sizeof(Unit) == 1) {
@@ -73,6 +76,7 @@ private:
     InputFile* m_file = nullptr;
     qint64 m_size;
     const QString* m_path = nullptr;
+    qint64 m_offset = 0;
     qint64 m_nulLimit = 0;
     mutable qint64 m_nulLookedTo = 0;
     mutable bool m_nulFound = false;

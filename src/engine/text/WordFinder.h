@@ -17,12 +17,19 @@ public:
     WordFinder(QStringView word, bool matchCase);
 
     qsizetype length() const { return m_length; }
+    // Every match is length() units long.
+    qsizetype maxLength() const { return m_length; }
+    qsizetype matchLength(const Unit*) const { return m_length; }
     // False when a character of the word can never occur in such a buffer.
     bool canMatch() const { return m_canMatch; }
 
     // The first position in [from, to) where the word starts, or -1. The
     // caller keeps to <= buffer size - length() + 1.
     qsizetype find(const Unit* data, qsizetype from, qsizetype to) const;
+    // The same, for callers that also say where the buffer's units end.
+    qsizetype find(const Unit* data, qsizetype from, qsizetype to, qsizetype) const {
+        return find(data, from, to);
+    }
 
 private:
     // No lower-case mapping sends more than three units to the same one.
