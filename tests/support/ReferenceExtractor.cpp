@@ -80,8 +80,10 @@ QString decode(const QByteArray& bytes, TextFormat format) {
         return text;
     }
     if (format == TextFormat::Linux && isUtf8(bytes)) {
-        QStringDecoder utf8(QStringConverter::Utf8);
-        return utf8.decode(bytes); // a leading mark left out
+        // One leading mark is left out; a U+FEFF after it is text.
+        const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return utf8.decode(QByteArrayView(bytes).sliced(marked ? 3 : 0));
     }
     // Windows-1252: Latin-1 but for 0x80 to 0x9F; the five bytes it leaves
     // undefined stand for themselves.

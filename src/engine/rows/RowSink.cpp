@@ -26,7 +26,10 @@ void RowSink::appendUtf8Row(QByteArrayView row, qint64 line) {
         preferLargePages(m_decoded.data(), size * qsizetype(sizeof(QChar)));
     }
     m_decoded.resize(size);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A U+FEFF at the start of a row is part of its line: only the file's
+    // own mark was left out, by the reader.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QChar* const end = decoder.appendToBuffer(m_decoded.data(), row);
     m_decoded.resize(end - m_decoded.constData());
     appendRow(m_decoded, line);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace textquarry {
@@ -76,8 +77,12 @@ QStringView Document::utf16View() const {
 QString Document::text() const {
     if (m_encoding == Encoding::Utf16LE)
         return utf16View().toString();
-    if (m_encoding == Encoding::Utf8)
-        return QString::fromUtf8(m_bytes);
+    if (m_encoding == Encoding::Utf8) {
+        // The reader left the file's own mark out; a U+FEFF still at the
+        // start is text.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(m_bytes);
+    }
     return Windows1252::decode(m_bytes);
 }
 
