@@ -86,19 +86,11 @@ public:
     }
 };
 
+// A terminal on standard input is read like a pipe.
 FileIdentity identityOf(const struct stat& info) {
-    FileIdentity identity;
-    if (S_ISREG(info.st_mode))
-        identity.kind = FileIdentity::Kind::Regular;
-    else if (S_ISDIR(info.st_mode))
-        identity.kind = FileIdentity::Kind::Folder;
-    else
-        identity.kind = FileIdentity::Kind::Stream; // a terminal is read like a pipe
-    identity.device = quint64(info.st_dev);
-    identity.inode = quint64(info.st_ino);
-    identity.size = qint64(info.st_size);
-    identity.modifiedNanoseconds =
-        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec);
+    FileIdentity identity = FileIdentity::of(info);
+    if (identity.kind == FileIdentity::Kind::Device)
+        identity.kind = FileIdentity::Kind::Stream;
     return identity;
 }
 

@@ -8,12 +8,24 @@
 #include "run/RunView.h"
 #include "support/FaultyFiles.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <new>
 #include <utility>
 
 namespace textquarry::test {
+
+// Writes a file of the run's list into the test's folder.
+inline QString writeTestFile(const QTemporaryDir& dir, const QString& name,
+                             const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write test file");
+    return path;
+}
 
 using ExtractState::ModeCaptions;
 

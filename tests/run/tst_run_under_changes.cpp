@@ -30,12 +30,7 @@ private Q_SLOTS:
 
 private:
     QString makeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write test file");
-        file.write(bytes);
-        return path;
+        return writeTestFile(m_dir, name, bytes);
     }
     QTemporaryDir m_dir;
 };

@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+struct stat;
+
 namespace textquarry {
 
 // What a path stood for when it was looked at: enough to tell whether it is
@@ -19,6 +21,9 @@ struct FileIdentity {
     // True when both stand for the same file as it was. A pipe is the same
     // pipe whatever was written to it; nothing is the same as Unknown.
     bool sameAs(const FileIdentity& other) const;
+    // What a status the system gave tells: a character or block device is a
+    // Device, anything but a regular file or folder a Stream.
+    static FileIdentity of(const struct stat& info);
 };
 
 // An input file opened once: every read goes through the one handle, so a

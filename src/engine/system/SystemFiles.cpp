@@ -18,6 +18,24 @@
 
 namespace textquarry {
 
+FileIdentity FileIdentity::of(const struct stat& info) {
+    FileIdentity identity;
+    if (S_ISREG(info.st_mode))
+        identity.kind = FileIdentity::Kind::Regular;
+    else if (S_ISDIR(info.st_mode))
+        identity.kind = FileIdentity::Kind::Folder;
+    else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        identity.kind = FileIdentity::Kind::Device;
+    else
+        identity.kind = FileIdentity::Kind::Stream;
+    identity.device = quint64(info.st_dev);
+    identity.inode = quint64(info.st_ino);
+    identity.size = qint64(info.st_size);
+    identity.modifiedNanoseconds =
+        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec);
+    return identity;
+}
+
 bool FileIdentity::sameAs(const FileIdentity& other) const {
     if (kind == Kind::Unknown || kind != other.kind)
         return false;
@@ -50,24 +68,6 @@ int openName(const char* name, int flags) {
         handle = ::open(name, flags | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     return handle;
-}
-
-FileIdentity identityOf(const struct stat& info) {
-    FileIdentity identity;
-    if (S_ISREG(info.st_mode))
-        identity.kind = FileIdentity::Kind::Regular;
-    else if (S_ISDIR(info.st_mode))
-        identity.kind = FileIdentity::Kind::Folder;
-    else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        identity.kind = FileIdentity::Kind::Device;
-    else
-        identity.kind = FileIdentity::Kind::Stream;
-    identity.device = quint64(info.st_dev);
-    identity.inode = quint64(info.st_ino);
-    identity.size = qint64(info.st_size);
-    identity.modifiedNanoseconds =
-        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec);
-    return identity;
 }
 
 // A missing file, or a folder on the way that is missing: the path stands
@@ -181,7 +181,7 @@ public:
             ::close(handle);
             return opened;
         }
-        opened.identity = identityOf(info);
+        opened.identity = FileIdentity::of(info);
         switch (opened.identity.kind) {
         case FileIdentity::Kind::Regular:
             opened.kind = OpenedFile::Kind::Regular;
@@ -216,7 +216,7 @@ public:
                 identity.kind = FileIdentity::Kind::Missing;
             return identity;
         }
-        return identityOf(info);
+        return FileIdentity::of(info);
     }
 };
 
