@@ -345,25 +345,23 @@ void TestFileSearch::aPipeIsReadWhateverItsWriterDoesWhen() {
 }
 
 void TestFileSearch::linuxTextIsToldThroughTheOneHandle_data() {
-    // Telling UTF-8 reads the whole file as it is planned: held whole when
-    // it is small, checked in chunks otherwise. Either way the reads go
-    // through the handle opened for it, and fail as the search's reads do.
+    // Telling UTF-8 reads the whole file: as it is planned when it is small,
+    // else its start then, and the rest as its stretches are searched. Either
+    // way the reads go through the handle opened for it, and fail as the
+    // search's reads do, with nothing of the file found.
     QTest::addColumn<qint64>("stretchBytes");
     QTest::addColumn<int>("fault"); // 0 none, 1 a read fails, 2 comes up short
-    QTest::addColumn<int>("encoding");
-    const int utf8 = int(Document::Encoding::Utf8);
-    QTest::newRow("held whole, UTF-8") << (qint64(1) << 20) << 0 << utf8;
-    QTest::newRow("held whole, a read fails") << (qint64(1) << 20) << 1 << utf8;
-    QTest::newRow("held whole, comes up short") << (qint64(1) << 20) << 2 << utf8;
-    QTest::newRow("checked in chunks, UTF-8") << qint64(64) << 0 << utf8;
-    QTest::newRow("checked in chunks, a read fails") << qint64(64) << 1 << utf8;
-    QTest::newRow("checked in chunks, comes up short") << qint64(64) << 2 << utf8;
+    QTest::newRow("held whole, UTF-8") << (qint64(1) << 20) << 0;
+    QTest::newRow("held whole, a read fails") << (qint64(1) << 20) << 1;
+    QTest::newRow("held whole, comes up short") << (qint64(1) << 20) << 2;
+    QTest::newRow("checked by the stretches, UTF-8") << qint64(64) << 0;
+    QTest::newRow("checked by the stretches, a read fails") << qint64(64) << 1;
+    QTest::newRow("checked by the stretches, comes up short") << qint64(64) << 2;
 }
 
 void TestFileSearch::linuxTextIsToldThroughTheOneHandle() {
     QFETCH(qint64, stretchBytes);
     QFETCH(int, fault);
-    QFETCH(int, encoding);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notes.txt"));
     {
@@ -371,21 +369,31 @@ void TestFileSearch::linuxTextIsToldThroughTheOneHandle() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("caf\xC3\xA9 Zorvan\n").repeated(30));
     }
-    test::FaultyFiles files;
+    auto files = std::make_shared<test::FaultyFiles>();
     if (fault == 1)
-        files.failReads(path, 200);
+        files->failReads(path, 200);
     else if (fault == 2)
-        files.cutShort(path, 200);
+        files->cutShort(path, 200);
+    SearchBuffers settings;
+    settings.bufferBytes = 32;
+    settings.stretchBytes = stretchBytes;
+    settings.files = files;
+    SearchOptions options;
+    options.textFormat = TextFormat::Linux;
+    options.word = QStringLiteral("\u00e9 z");
+    NumberedRows found;
     try {
-        const FilePlan plan = PlanFile(files, path, stretchBytes, false, {}, TextFormat::Linux);
+        searchWholeFile(path, options, found, settings);
         QCOMPARE(fault, 0);
-        QCOMPARE(int(plan.encoding), encoding);
-        QCOMPARE(files.opens(path), 1);
+        QCOMPARE(found.rows.size(), 60); // each line and its empty row
+        QCOMPARE(found.rows.first().text, QStringLiteral("caf\u00e9 Zorvan"));
     } catch (const Failure& failure) {
         QVERIFY2(fault != 0, qPrintable(failure.description()));
+        QVERIFY(found.rows.isEmpty());
         if (fault == 2)
             QCOMPARE(failure.description(), QStringLiteral("Changed while it was read: ") + path);
     }
+    QCOMPARE(files->opens(path), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFileSearch)

@@ -8,9 +8,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <new>
 #include <numeric>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace textquarry;
 using namespace textquarry::test;
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void aFileIsReadAsItWasOpened();
     void aNulNearTheStartIsTold_data();
     void aNulNearTheStartIsTold();
+    void aFileSearchedAsUtf8ComesOnlyOnceAllOfItIs_data();
+    void aFileSearchedAsUtf8ComesOnlyOnceAllOfItIs();
 };
 
 void ParallelSearchTest::filesComeWholeAndInOrder_data() {
@@ -229,6 +234,84 @@ void ParallelSearchTest::aNulNearTheStartIsTold() {
     } consumer;
     QVERIFY(search.takeFile(consumer));
     QCOMPARE(consumer.told, std::optional<bool>(holdsNul));
+}
+
+// In Linux text a large file whose start is UTF-8 is searched as UTF-8, each
+// stretch checking its own bytes; none of it is handed over until all of it
+// is known to be UTF-8. A byte that is not, however late, makes it
+// Windows-1252 from its start, and nothing of the first search comes out;
+// past the memory allowed for held parts the whole file is checked at once.
+void ParallelSearchTest::aFileSearchedAsUtf8ComesOnlyOnceAllOfItIs_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("heldBudget");
+    QTest::addColumn<bool>("readFails");
+    QByteArray utf8;
+    for (int line = 0; line < 400; ++line)
+        utf8 += (line % 7 == 3 ? "Zorvan caf\xC3\xA9 " : "plain \xE2\x82\xAC ") +
+                QByteArray::number(line) + '\n';
+    const QByteArray lateWindows1252 = utf8 + "Zorvan caf\xE9\n";
+    const qsizetype plenty = qsizetype(1) << 30;
+    QTest::newRow("UTF-8") << utf8 << plenty << false;
+    QTest::newRow("UTF-8, checked whole") << utf8 << qsizetype(1) << false;
+    QTest::newRow("Windows-1252 in the last line") << lateWindows1252 << plenty << false;
+    QTest::newRow("Windows-1252 in the last line, checked whole")
+        << lateWindows1252 << qsizetype(1) << false;
+    QTest::newRow("a read fails in a later stretch") << utf8 << plenty << true;
+}
+
+void ParallelSearchTest::aFileSearchedAsUtf8ComesOnlyOnceAllOfItIs() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, heldBudget);
+    QFETCH(bool, readFails);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("notes.txt"), bytes);
+    auto files = std::make_shared<FaultyFiles>();
+    if (readFails)
+        files->failReads(path, qint64(bytes.size()) - 100);
+    // The last line's stretch waits a while for a part to be handed over,
+    // which it must not be yet.
+    struct : FileResults {
+        RecordingConsumer recorded;
+        std::atomic<bool> partTaken = false;
+        void beginFile(const SearchedFile& file) override { recorded.beginFile(file); }
+        void takePart(SearchedPart& part) override {
+            partTaken = true;
+            recorded.takePart(part);
+        }
+        void endFile(const SearchedFile& file, const std::optional<QString>& failure) override {
+            recorded.endFile(file, failure);
+        }
+    } watched;
+    files->atOffset(path, qint64(bytes.size()) - 10, [&] {
+        for (int waited = 0; waited < 100 && !watched.partTaken; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    SearchBuffers settings = smallBuffers(files);
+    settings.heldUnconfirmedBytes = heldBudget;
+    ParallelSearch search(2, settings);
+    SearchOptions options = searchOptions();
+    options.textFormat = TextFormat::Linux;
+    search.add(path, options);
+    while (search.takeFile(watched)) {
+    }
+    const RecordingConsumer& consumer = watched.recorded;
+
+    QCOMPARE(consumer.files.size(), 1);
+    const HeardFile& heard = consumer.files.first();
+    QCOMPARE(files->opens(path), 1);
+    if (readFails) {
+        QCOMPARE(heard.endings, QStringList{QStringLiteral("Input/output error: ") + path});
+        QVERIFY(heard.stretches.isEmpty());
+        return;
+    }
+    QCOMPARE(heard.endings, QStringList{QStringLiteral("done")});
+    QList<int> inOrder(qsizetype(bytes.size() + StretchBytes - 1) / StretchBytes);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    QCOMPARE(heard.stretches, inOrder);
+    QCOMPARE(heard.rows,
+             Reference::numberedRows(Reference::decode(bytes, TextFormat::Linux),
+                                     options.window.first, options.window.last, options.word,
+                                     options.matchCase, TextFormat::Linux));
 }
 
 QTEST_GUILESS_MAIN(ParallelSearchTest)

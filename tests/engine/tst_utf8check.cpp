@@ -5,6 +5,7 @@
 #include "engine/search/FileText.h"
 #include "engine/system/Failure.h"
 #include "engine/text/Utf8Check.h"
+#include "engine/text/Utf8Lookout.h"
 #include "support/FaultyFiles.h"
 #include "support/ReferenceExtractor.h"
 
@@ -14,6 +15,36 @@
 #include <QTest>
 
 using namespace textquarry;
+
+namespace {
+
+// Checks [from, to) of bytes with the lookout, fed as a stretch's reads feed
+// it: each read starts up to two bytes before the first byte not seen yet.
+bool lookedAt(const QByteArray& bytes, qsizetype from, qsizetype to, qsizetype piece) {
+    const qsizetype size = bytes.size();
+    const qsizetype before = std::min<qsizetype>(from, 3);
+    Utf8Lookout lookout;
+    lookout.start(
+        std::min<qsizetype>(
+            from + Utf8Check::continuedBytes(bytes.constData() + from - before, before), to),
+        to);
+    try {
+        while (lookout.unfinished()) {
+            const qsizetype unseen = lookout.nextUnseen();
+            if (unseen >= size) {
+                lookout.documentEnds();
+                break;
+            }
+            const qsizetype at = std::max<qsizetype>(unseen - piece % 3, 0);
+            lookout.look(at, bytes.constData() + at, std::min(unseen - at + piece, size - at));
+        }
+        return true;
+    } catch (const NotUtf8&) {
+        return false;
+    }
+}
+
+} // namespace
 
 class TestUtf8Check : public QObject {
     Q_OBJECT
@@ -56,6 +87,13 @@ void TestUtf8Check::wholeAndInParts_data() {
     QTest::newRow("long ASCII run, then a bad byte")
         << QByteArray(200, 'x') + QByteArray("\xFF") + QByteArray(70, 'y') << false;
     QTest::newRow("long run of letters") << QByteArray("\xC3\xA9").repeated(90) << true;
+    // Plain registers of 32 bytes after one that ends in a sequence.
+    QTest::newRow("sequence ends a register, ASCII follows")
+        << QByteArray(61, 'x') + "\xE2\x82\xAC" + QByteArray(70, 'y') << true;
+    QTest::newRow("sequence cut at a register's end, ASCII follows")
+        << QByteArray(62, 'x') + "\xE2\x82" + QByteArray(70, 'y') << false;
+    QTest::newRow("four-byte lead ends a register, ASCII follows")
+        << QByteArray(63, 'x') + "\xF0" + QByteArray(70, 'y') << false;
 }
 
 void TestUtf8Check::wholeAndInParts() {
@@ -81,6 +119,16 @@ void TestUtf8Check::wholeAndInParts() {
         OpenedFile opened = FileOpener::system()->open(path);
         QVERIFY(opened.file);
         QCOMPARE(FileIsUtf8(*opened.file, size, path, {}, chunk, 4), utf8);
+    }
+    // Two stretches checked as they are read, in reads of a few bytes that
+    // overlap what was seen already.
+    for (qsizetype cut = 0; cut <= size; ++cut) {
+        for (const qsizetype piece : {1, 2, 3, 5, 64}) {
+            const bool looked = lookedAt(bytes, 0, cut, piece) && lookedAt(bytes, cut, size, piece);
+            if (looked != utf8)
+                QFAIL(
+                    qPrintable(QStringLiteral("cut at %1, read %2 at a time").arg(cut).arg(piece)));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Utf8Rows.h"
 
+#include "engine/system/BulkMemory.h"
 #include "engine/text/Windows1252.h"
 
 #include <algorithm>
@@ -77,9 +78,18 @@ char* Utf8Rows::room(qsizetype bytes) {
         if (m_outlet)
             flush();
         else
-            m_buffer.resize(std::max(m_used + bytes, 2 * m_buffer.size() + 4096));
+            grow(std::max(m_used + bytes, 2 * m_buffer.size() + 4096));
     }
     return m_buffer.data() + m_used;
+}
+
+// The text grows into a new buffer whose pages are mapped at once, not one
+// fault at a time as rows fill them.
+void Utf8Rows::grow(qsizetype size) {
+    QByteArray grown(size, Qt::Uninitialized);
+    BulkMemory::populate(grown.data() + m_used, size_t(size - m_used));
+    std::memcpy(grown.data(), m_buffer.constData(), size_t(m_used));
+    m_buffer.swap(grown);
 }
 
 void Utf8Rows::appendRow(QStringView row, qint64) {

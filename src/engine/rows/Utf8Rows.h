@@ -45,6 +45,7 @@ public:
 
 private:
     char* room(qsizetype bytes);
+    void grow(qsizetype size);
     void endRow();
     void flush();
 

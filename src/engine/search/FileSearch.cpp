@@ -95,6 +95,16 @@ Document readStream(InputFile& file, const std::stop_token& stop, TextFormat for
     return DecodeDocument(std::move(bytes), format);
 }
 
+// Cuts a file read on demand into stretches of its units.
+void measureStretches(FilePlan& plan, qint64 fileBytes, qint64 stretchBytes) {
+    const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
+    // A final odd byte of UTF-16 is no character.
+    plan.units = (fileBytes - plan.unitOffset) / unitBytes;
+    plan.stretchUnits = std::max<qint64>(stretchBytes / unitBytes, 1);
+    plan.stretchCount =
+        int(std::max<qint64>((plan.units + plan.stretchUnits - 1) / plan.stretchUnits, 1));
+}
+
 bool holdsNulNearStart(QByteArrayView bytes) {
     return bytes.first(std::min(bytes.size(), qsizetype(NulLookBytes))).contains('\0');
 }
@@ -157,21 +167,31 @@ FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes, 
         plan.holdsNul = lookForNul && holdsNulNearStart(plan.memory.bytes());
         return plan;
     }
-    if (plan.encoding == Document::Encoding::Windows1252 && format == TextFormat::Linux &&
-        FileIsUtf8(*plan.file, opened.size, path, stop)) {
-        plan.encoding = Document::Encoding::Utf8;
-        char mark[Utf8Check::MarkBytes];
-        const qint64 read = plan.file->read(0, mark, Utf8Check::MarkBytes);
-        if (Utf8Check::startsWithMark(mark, read))
-            plan.unitOffset = Utf8Check::MarkBytes;
+    if (plan.encoding == Document::Encoding::Windows1252 && format == TextFormat::Linux) {
+        // The rest of the file is checked as its stretches are searched,
+        // instead of being read once more for it here.
+        bool marked = false;
+        const Utf8Start start = LookAtUtf8Start(
+            *plan.file, opened.size, std::min(Utf8LookBytes, stretchBytes), path, &marked);
+        if (start != Utf8Start::No) {
+            plan.encoding = Document::Encoding::Utf8;
+            plan.utf8Unconfirmed = start == Utf8Start::SoFar;
+            plan.unitOffset = marked ? Utf8Check::MarkBytes : 0;
+        }
     }
-    const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
-    // A final odd byte of UTF-16 is no character.
-    plan.units = (opened.size - plan.unitOffset) / unitBytes;
-    plan.stretchUnits = std::max<qint64>(stretchBytes / unitBytes, 1);
-    plan.stretchCount =
-        int(std::max<qint64>((plan.units + plan.stretchUnits - 1) / plan.stretchUnits, 1));
+    measureStretches(plan, opened.size, stretchBytes);
     return plan;
+}
+
+FilePlan AsWindows1252(const FilePlan& plan) {
+    FilePlan read;
+    read.kind = plan.kind;
+    read.path = plan.path;
+    read.identity = plan.identity;
+    read.file = plan.file;
+    const qint64 unitBytes = plan.encoding == Document::Encoding::Utf16LE ? 2 : 1;
+    measureStretches(read, plan.unitOffset + plan.units * unitBytes, plan.stretchUnits * unitBytes);
+    return read;
 }
 
 qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
@@ -203,7 +223,12 @@ qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& opt
     const bool lookForNul = holdsNul && stretch == 0 && options.lookForNul;
     if (lookForNul)
         source.lookForNul(std::min(plan.units, NulLookBytes));
+    Utf8Lookout utf8;
+    if (plan.utf8Unconfirmed)
+        source.checkUtf8(utf8, begin, end < 0 ? plan.units : end);
     const qint64 lines = scanRange(source, plan.encoding, begin, end, options, buffers, stop, rows);
+    if (plan.utf8Unconfirmed && !stop.stop_requested())
+        source.finishCheckingUtf8();
     if (lookForNul)
         *holdsNul = source.finishLookingForNul();
     return lines;

@@ -58,7 +58,7 @@ struct FilePlan {
     FileIdentity identity; // what the path stood for when it was opened
     Document memory;
     Document::Encoding encoding = Document::Encoding::Windows1252;
-    std::unique_ptr<InputFile> file; // a seekable file's one handle
+    std::shared_ptr<InputFile> file; // a seekable file's one handle
     qint64 units = 0;                // characters in a seekable file, as measured
     qint64 unitOffset = 0;           // bytes before its first character (a UTF-8 mark)
     qint64 stretchUnits = 0;
@@ -66,11 +66,24 @@ struct FilePlan {
     // A file held in memory that is 8-bit (Windows-1252 or UTF-8) with a NUL
     // byte in its first NulLookBytes, when asked.
     bool holdsNul = false;
+    // In Linux text, a file read on demand whose start is UTF-8 is searched
+    // as UTF-8 while each stretch checks that its own bytes are (else the
+    // stretch throws NotUtf8); the file is UTF-8 only when every stretch says
+    // so, and is otherwise searched again with AsWindows1252.
+    bool utf8Unconfirmed = false;
 };
+
+// The same file, through the same handle, read as Windows-1252: for a file
+// planned as UTF-8 that turned out not to be.
+FilePlan AsWindows1252(const FilePlan& plan);
 
 // In Linux text, an 8-bit file up to this size (and no larger than a stretch)
 // is read whole as it is planned, and searched in memory.
 inline constexpr qint64 WholeReadBytes = qint64(1) << 20;
+
+// How far into an 8-bit file PlanFile looks (in Linux text) for a sequence
+// that is no UTF-8: most such files show it early.
+inline constexpr qint64 Utf8LookBytes = qint64(64) * 1024;
 
 // How far into an 8-bit file PlanFile looks for a NUL byte.
 inline constexpr qint64 NulLookBytes = qint64(64) * 1024;
@@ -87,6 +100,9 @@ struct SearchBuffers {
     // Finished work not handed back yet holds at most about this much; beyond
     // it the workers wait, except for the piece the caller waits for.
     qsizetype heldBytes = DefaultHeldBytes;
+    // The parts of a file searched as UTF-8 wait until all of it is found to
+    // be; beyond this much held, the rest of the file is checked at once.
+    qsizetype heldUnconfirmedBytes = qsizetype(64) * 1024 * 1024;
     // Where the files come from: the file system unless a test says
     // otherwise.
     std::shared_ptr<FileOpener> files;
@@ -97,9 +113,10 @@ struct SearchBuffers {
 
 // Opens and measures a file once; a file that is read on demand stays open
 // in the plan for every stretch. With lookForNul, a file held in memory is
-// looked at for a NUL byte. In Linux text, an 8-bit file is read through once
-// to tell UTF-8 from Windows-1252 (one up to WholeReadBytes and one stretch is
-// then held in memory). Throws Failure when it exists but cannot be
+// looked at for a NUL byte. In Linux text, an 8-bit file up to WholeReadBytes
+// (and one stretch) is read whole and told UTF-8 or not in memory; of a larger
+// one the first Utf8LookBytes (at most a stretch) tell Windows-1252, or UTF-8
+// for its stretches to confirm. Throws Failure when it exists but cannot be
 // read, is a folder, or is a device.
 FilePlan PlanFile(FileOpener& opener, const QString& path, qint64 stretchBytes,
                   bool lookForNul = false, const std::stop_token& stop = {},
@@ -117,7 +134,8 @@ inline constexpr qint64 StretchFirstLine = qint64(1) << 40;
 // counted). Stops early when asked to. With holdsNul and the options' lookForNul,
 // the first stretch tells whether the file is 8-bit with a NUL byte in its
 // first NulLookBytes. Throws Failure when the file cannot be read, or came up
-// shorter than it was when it was opened.
+// shorter than it was when it was opened, and NotUtf8 when the plan's
+// utf8Unconfirmed and the stretch's bytes are not UTF-8.
 qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
                      ExtractState::RowSink& rows, SearchBuffers& buffers,
                      const std::stop_token& stop = {}, bool* holdsNul = nullptr);

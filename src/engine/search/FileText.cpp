@@ -55,6 +55,20 @@ void checkPart(Check& check, qint64 from, qint64 to) {
 
 } // namespace
 
+Utf8Start LookAtUtf8Start(InputFile& file, qint64 size, qint64 bytes, const QString& path,
+                          bool* startsWithMark) {
+    bytes = std::min(bytes, size);
+    // The bytes after the last sequence judged, for a sequence that reaches past them.
+    const qint64 wanted = std::min(bytes + Margin, size);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(wanted));
+    if (file.read(0, buffer.get(), wanted) < wanted)
+        throwChangedWhileRead(path);
+    *startsWithMark = Utf8Check::startsWithMark(buffer.get(), wanted);
+    if (!Utf8Check::sequencesValid(buffer.get(), 0, bytes, wanted))
+        return Utf8Start::No;
+    return bytes == size ? Utf8Start::Whole : Utf8Start::SoFar;
+}
+
 bool FileIsUtf8(InputFile& file, qint64 size, const QString& path, const std::stop_token& stop,
                 qint64 chunkBytes, qint64 partBytes) {
     Check check{file, size, path, stop, std::max<qint64>(chunkBytes, 1)};

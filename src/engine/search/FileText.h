@@ -17,4 +17,16 @@ namespace textquarry {
 bool FileIsUtf8(InputFile& file, qint64 size, const QString& path, const std::stop_token& stop,
                 qint64 chunkBytes = qint64(256) << 10, qint64 partBytes = qint64(32) << 20);
 
+// What the first bytes of an open file tell of it being UTF-8.
+enum class Utf8Start {
+    No,    // they are not: the file is no UTF-8
+    Whole, // they are the whole file, and it is
+    SoFar, // they are, and the rest is to be seen
+};
+// Looks at the sequences that start in the first `bytes` bytes of the file
+// (size long), and whether it starts with a UTF-8 mark. Throws Failure as
+// FileIsUtf8 does.
+Utf8Start LookAtUtf8Start(InputFile& file, qint64 size, qint64 bytes, const QString& path,
+                          bool* startsWithMark);
+
 } // namespace textquarry

@@ -31,6 +31,7 @@ ParallelSearch::ParallelSearch(int workers, const SearchBuffers& settings)
     m_shared->settings.bufferBytes = settings.bufferBytes;
     m_shared->settings.stretchBytes = settings.stretchBytes;
     m_shared->settings.heldBytes = settings.heldBytes;
+    m_shared->settings.heldUnconfirmedBytes = settings.heldUnconfirmedBytes;
     m_shared->settings.files = settings.files ? settings.files : FileOpener::system();
     m_shared->liveWorkers = count;
     for (int index = 0; index < count; ++index)

@@ -1,7 +1,10 @@
 #include "SearchQueue.h"
 
+#include "FileText.h"
 #include "engine/rows/Utf8Rows.h"
 #include "engine/system/Failure.h"
+#include "engine/text/UnitSource.h"
+#include "engine/text/Utf8Lookout.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -16,18 +19,28 @@ SearchQueue::Batch SearchQueue::takeWork() {
     while (true) {
         if (closing)
             return {};
+        if (std::shared_ptr<Slot> check = wholeFileCheckDue())
+            return {check};
         Batch batch;
+        // The caller waits for every stretch of a Held file at the front.
+        const FileJob* held = nullptr;
+        if (!queue.empty() && queue.front()->job->utf8 == FileJob::Utf8::Held &&
+            queue.front()->job->heldBytes <= settings.heldUnconfirmedBytes)
+            held = queue.front()->job.get();
         const qsizetype reach = std::min<qsizetype>(qsizetype(queue.size()), Lookahead);
-        for (qsizetype index = 0; index < reach; ++index) {
+        for (qsizetype index = 0; index < qsizetype(queue.size()); ++index) {
             const std::shared_ptr<Slot>& slot = queue[size_t(index)];
+            const bool awaited = index == 0 || slot->job.get() == held;
+            if (index >= reach && !awaited)
+                break;
             if (slot->state != Slot::State::Waiting) {
                 if (batch.empty())
                     continue;
                 break; // a batch is a run of neighbours
             }
-            // The slot the caller waits for always goes; others wait while
+            // The slots the caller waits for always go; others wait while
             // much text is held already.
-            if (index > 0 && heldText > settings.heldBytes)
+            if (!awaited && heldText > settings.heldBytes)
                 break;
             // A stretch of a large file is work enough on its own.
             const bool unopened = slot->part.stretch == 0;
@@ -74,27 +87,34 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
     FileJob& job = *slot.job;
     const std::stop_token stop = slot.stop.get_token();
     try {
-        if (part.stretch == 0) {
-            auto plan = std::make_shared<FilePlan>(
+        if (slot.checksWholeFile) {
+            const FilePlan& plan = *slot.plan;
+            slot.notUtf8 = !FileIsUtf8(*plan.file, plan.unitOffset + plan.units, plan.path, stop);
+            return;
+        }
+        if (!slot.plan) {
+            slot.plan = std::make_shared<FilePlan>(
                 PlanFile(*settings.files, job.file.path, buffers.stretchBytes,
                          job.file.options.lookForNul, stop, job.file.options.textFormat));
-            job.file.identity = plan->identity;
-            job.plan = std::move(plan);
+            job.file.identity = slot.plan->identity;
+            job.plan = slot.plan;
         }
-        part.stretchCount = job.plan->stretchCount;
+        part.stretchCount = slot.plan->stretchCount;
         const SearchOptions& options = job.file.options;
         // The first stretch tells whether the file holds a NUL byte near its start.
         bool* const holdsNul = part.stretch == 0 ? &job.file.holdsNul : nullptr;
         if (const std::optional<char> terminator = options.utf8Terminator) {
             Utf8Rows text(*terminator);
             text.reuse(std::move(part.text));
-            SearchStretch(*job.plan, part.stretch, options, text, buffers, stop, holdsNul);
+            SearchStretch(*slot.plan, part.stretch, options, text, buffers, stop, holdsNul);
             part.textRows = text.rowCount();
             part.text = text.takeText();
         } else {
-            part.linesOwned =
-                SearchStretch(*job.plan, part.stretch, options, part.rows, buffers, stop, holdsNul);
+            part.linesOwned = SearchStretch(*slot.plan, part.stretch, options, part.rows, buffers,
+                                            stop, holdsNul);
         }
+    } catch (const NotUtf8&) {
+        slot.notUtf8 = true;
     } catch (const Failure& failure) {
         slot.failure = failure.description();
     } catch (const std::bad_alloc&) {
@@ -102,12 +122,17 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
     } catch (const std::exception& exception) {
         slot.failure = QString::fromUtf8(exception.what());
     }
+    if (slot.checksWholeFile)
+        return;
     // A file of one stretch is closed here, on the searching thread, not
     // where its result is taken: closing costs a call to the system, and the
-    // window takes thousands of small files.
-    if (job.plan && job.plan->stretchCount == 1)
+    // window takes thousands of small files. One to be searched again as
+    // Windows-1252 is read through the same handle.
+    if (slot.plan && slot.plan->stretchCount == 1 && !slot.notUtf8) {
+        slot.plan.reset();
         job.plan.reset();
-    if (slot.failure) {
+    }
+    if (slot.failure || slot.notUtf8) {
         // Whatever it found before the failure is no part of the result.
         part.rows.clear();
         part.text.clear();
@@ -117,23 +142,125 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
 
 void SearchQueue::finish(const std::shared_ptr<Slot>& slot) {
     const std::lock_guard lock(mutex);
+    if (slot->checksWholeFile) {
+        settleWholeFileCheck(*slot);
+        wakeCallerIfAnswered();
+        return;
+    }
     if (slot->dropped)
         return;
     slot->state = Slot::State::Done;
     heldText += heldBytes(slot->part);
-    if (slot->failure) {
-        // A failure ends the file: its later stretches are never handed over.
-        dropFollowing(std::find(queue.begin(), queue.end(), slot), slot->job.get());
-    } else if (slot->part.stretch == 0 && slot->part.stretchCount > 1) {
-        addStretches(slot);
-        workToDo.notify_all();
+    FileJob& job = *slot->job;
+    if (slot->notUtf8 && job.utf8 != FileJob::Utf8::Confirmed) {
+        searchAgainAsWindows1252(job);
+    } else if (slot->notUtf8 || slot->failure) {
+        // A file found UTF-8 whole that a stretch then finds is not changed
+        // while it was read. A failure ends the file: its later stretches are
+        // never handed over.
+        if (!slot->failure)
+            slot->failure = changedWhileRead(job.file.path);
+        if (job.utf8 == FileJob::Utf8::Held)
+            failHeldFile(job, *slot->failure);
+        else
+            dropFollowing(std::find(queue.begin(), queue.end(), slot), &job);
+    } else {
+        if (slot->part.stretch == 0 && slot->part.stretchCount > 1) {
+            if (slot->plan->utf8Unconfirmed)
+                job.utf8 = FileJob::Utf8::Held;
+            addStretches(slot);
+            workToDo.notify_all();
+        }
+        countConfirmed(*slot);
     }
     wakeCallerIfAnswered();
 }
 
-// What the caller waits for: the front piece done, or the end of the files.
+// A stretch of a Held file found its bytes UTF-8: once all have, the file is.
+void SearchQueue::countConfirmed(Slot& slot) {
+    FileJob& job = *slot.job;
+    if (job.utf8 != FileJob::Utf8::Held)
+        return;
+    job.heldBytes += heldBytes(slot.part);
+    if (++job.stretchesConfirmed == slot.part.stretchCount)
+        job.utf8 = FileJob::Utf8::Confirmed;
+    else if (job.heldBytes > settings.heldUnconfirmedBytes)
+        workToDo.notify_all(); // its whole file is checked now
+}
+
+// A Held file at the front whose parts hold too much is checked whole, by
+// the worker that asks for work next, instead of holding more.
+std::shared_ptr<Slot> SearchQueue::wholeFileCheckDue() {
+    if (queue.empty())
+        return nullptr;
+    const std::shared_ptr<Slot>& front = queue.front();
+    FileJob& job = *front->job;
+    if (job.utf8 != FileJob::Utf8::Held || job.checking ||
+        job.heldBytes <= settings.heldUnconfirmedBytes)
+        return nullptr;
+    job.checking = true;
+    auto check = std::make_shared<Slot>();
+    check->checksWholeFile = true;
+    check->state = Slot::State::Running;
+    check->job = front->job;
+    check->plan = job.plan;
+    check->stop = front->stop; // stops when the file's slots are dropped
+    return check;
+}
+
+void SearchQueue::settleWholeFileCheck(Slot& check) {
+    FileJob& job = *check.job;
+    job.checking = false;
+    if (job.utf8 != FileJob::Utf8::Held || check.stop.stop_requested())
+        return;
+    if (check.failure)
+        failHeldFile(job, *check.failure);
+    else if (check.notUtf8)
+        searchAgainAsWindows1252(job);
+    else
+        job.utf8 = FileJob::Utf8::Confirmed;
+    workToDo.notify_all();
+}
+
+// Puts one slot in the place of all of a file's slots.
+void SearchQueue::replaceJob(FileJob& job, std::shared_ptr<Slot> replacement) {
+    const auto first = std::find_if(queue.begin(), queue.end(),
+                                    [&](const auto& slot) { return slot->job.get() == &job; });
+    if (first == queue.end())
+        return;
+    replacement->job = (*first)->job;
+    queue.insert(dropSlots(first, &job), std::move(replacement));
+}
+
+// A file planned as UTF-8 is not: nothing of it was handed over, and it is
+// searched again from its start as Windows-1252, through the same handle.
+void SearchQueue::searchAgainAsWindows1252(FileJob& job) {
+    auto plan = std::make_shared<const FilePlan>(AsWindows1252(*job.plan));
+    job.plan = plan;
+    job.utf8 = FileJob::Utf8::Settled;
+    auto again = std::make_shared<Slot>();
+    again->part.stretchCount = plan->stretchCount;
+    again->plan = std::move(plan);
+    replaceJob(job, std::move(again));
+    workToDo.notify_all();
+}
+
+// A Held file that fails gives nothing but its failure.
+void SearchQueue::failHeldFile(FileJob& job, const QString& failure) {
+    job.utf8 = FileJob::Utf8::Settled;
+    auto failed = std::make_shared<Slot>();
+    failed->state = Slot::State::Done;
+    failed->failure = failure;
+    replaceJob(job, std::move(failed));
+}
+
+// What the caller waits for: the front piece done (and not held), or the
+// end of the files.
 bool SearchQueue::answerReady() const {
-    return queue.empty() ? !adding : queue.front()->state == Slot::State::Done;
+    if (queue.empty())
+        return !adding;
+    const Slot& front = *queue.front();
+    return front.state == Slot::State::Done && front.job->utf8 != FileJob::Utf8::Held;
 }
 
 // Wakes a waiting caller once its answer is there: a caller that is busy
@@ -155,40 +282,38 @@ void SearchQueue::addStretches(const std::shared_ptr<Slot>& first) {
     for (int stretch = 1; stretch < first->part.stretchCount; ++stretch) {
         auto next = std::make_shared<Slot>();
         next->job = first->job;
+        next->plan = first->plan;
         next->part.stretch = stretch;
         next->part.stretchCount = first->part.stretchCount;
         at = queue.insert(at + 1, std::move(next));
     }
 }
 
-// Drops the slots of the job that follow `at` (a file's stretches stand
-// together in the queue).
-void SearchQueue::dropFollowing(std::deque<std::shared_ptr<Slot>>::iterator at,
-                                const FileJob* job) {
-    if (at == queue.end())
-        return;
-    auto next = at + 1;
-    while (next != queue.end() && (*next)->job.get() == job) {
-        Slot& dropped = **next;
+// Drops the job's slots from `from` on (a file's stretches stand together
+// in the queue); returns where they stood.
+SearchQueue::Position SearchQueue::dropSlots(Position from, const FileJob* job) {
+    while (from != queue.end() && (*from)->job.get() == job) {
+        Slot& dropped = **from;
         dropped.dropped = true;
         dropped.stop.request_stop();
         if (dropped.state == Slot::State::Done)
             heldText -= heldBytes(dropped.part);
-        next = queue.erase(next);
+        from = queue.erase(from);
     }
+    return from;
+}
+
+// Drops the slots of the job that follow `at`.
+void SearchQueue::dropFollowing(Position at, const FileJob* job) {
+    if (at != queue.end())
+        dropSlots(at + 1, job);
 }
 
 void SearchQueue::dropRest(const FileJob* job) {
     const std::lock_guard lock(mutex);
     if (queue.empty() || queue.front()->job.get() != job)
         return;
-    dropFollowing(queue.begin(), job);
-    Slot& front = *queue.front();
-    front.dropped = true;
-    front.stop.request_stop();
-    if (front.state == Slot::State::Done)
-        heldText -= heldBytes(front.part);
-    queue.pop_front();
+    dropSlots(queue.begin(), job);
     workToDo.notify_all();
 }
 
@@ -198,7 +323,7 @@ std::optional<SearchQueue::Taken> SearchQueue::take(ResultWaiter* waiting) {
         if (queue.empty() && !adding)
             return std::nullopt;
         const std::shared_ptr<Slot> front = queue.empty() ? nullptr : queue.front();
-        if (front && front->state == Slot::State::Done) {
+        if (front && answerReady()) {
             // Workers wait only when the queue's front part is taken, or much
             // text is held: then the hand-over makes room.
             const bool roomMade =

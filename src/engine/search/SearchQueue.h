@@ -36,6 +36,14 @@ struct FileJob {
     // Made by the first stretch, with the file's one open handle; the other
     // stretches are added once it is there.
     std::shared_ptr<const FilePlan> plan;
+    // A file searched as UTF-8 before all of it is known to be (a plan's
+    // utf8Unconfirmed) is Held: none of its parts is handed over until each
+    // stretch has found its bytes UTF-8, or a check of the whole file has.
+    enum class Utf8 { Settled, Held, Confirmed };
+    Utf8 utf8 = Utf8::Settled;
+    int stretchesConfirmed = 0;
+    qsizetype heldBytes = 0; // in its finished parts while Held
+    bool checking = false;   // the whole file is being checked
 };
 
 // One piece of work: a stretch of a file.
@@ -48,6 +56,14 @@ struct Slot {
     SearchedPart part;
     // Why the file could not be read; no stretch of it follows this one.
     std::optional<QString> failure;
+    // The plan the stretch searches by: made by the first stretch unless
+    // given.
+    std::shared_ptr<const FilePlan> plan;
+    // The file, planned as UTF-8, is not.
+    bool notUtf8 = false;
+    // Not a stretch but a check of a Held file's whole bytes (outside the
+    // queue; it stops with the file's first slot).
+    bool checksWholeFile = false;
 };
 
 } // namespace searchqueue
@@ -91,7 +107,15 @@ struct SearchQueue {
     bool answerReady() const;
     void wakeCallerIfAnswered();
     void addStretches(const std::shared_ptr<Slot>& first);
-    void dropFollowing(std::deque<std::shared_ptr<Slot>>::iterator at, const FileJob* job);
+    using Position = std::deque<std::shared_ptr<Slot>>::iterator;
+    Position dropSlots(Position from, const FileJob* job);
+    void dropFollowing(Position at, const FileJob* job);
+    void countConfirmed(Slot& slot);
+    std::shared_ptr<Slot> wholeFileCheckDue();
+    void settleWholeFileCheck(Slot& check);
+    void replaceJob(FileJob& job, std::shared_ptr<Slot> replacement);
+    void searchAgainAsWindows1252(FileJob& job);
+    void failHeldFile(FileJob& job, const QString& failure);
     std::optional<Taken> take(ResultWaiter* waiter);
     void dropRest(const FileJob* job);
 };

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #ifdef Q_OS_LINUX
@@ -80,6 +81,21 @@ void release(void* block, std::size_t bytes) noexcept {
     }
 #endif
     ::operator delete(block, bytes);
+}
+
+void populate(void* block, std::size_t bytes) noexcept {
+#ifdef Q_OS_LINUX
+    // Only whole pages inside the block: the ones at its edges may be shared
+    // with other blocks, and are touched soon enough anyway.
+    constexpr std::uintptr_t Page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + Page - 1) & ~(Page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(Page - 1);
+    if (end > begin + 4 * Page)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
 }
 
 void keepFreedHeapMemory() {

@@ -19,6 +19,10 @@ void* allocate(std::size_t bytes);
 // are moved without copying where the system can.
 void* resize(void* block, std::size_t oldBytes, std::size_t newBytes);
 void release(void* block, std::size_t bytes) noexcept;
+// Maps the pages of a block from the heap in one call before it is filled,
+// rather than one fault at a time; a hint that does nothing for a block of a
+// few pages or where the system cannot.
+void populate(void* block, std::size_t bytes) noexcept;
 // Keeps the heap's freed memory for the next file instead of handing it
 // back to the system after every file and touching fresh pages again (a
 // search of 20,000 small files spent a tenth of its time on that). Called

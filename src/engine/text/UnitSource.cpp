@@ -6,9 +6,12 @@
 
 namespace textquarry {
 
+QString changedWhileRead(const QString& path) {
+    return QStringLiteral("Changed while it was read: %1").arg(QDir::toNativeSeparators(path));
+}
+
 void throwChangedWhileRead(const QString& path) {
-    throwFailure(
-        QStringLiteral("Changed while it was read: %1").arg(QDir::toNativeSeparators(path)));
+    throwFailure(changedWhileRead(path));
 }
 
 } // namespace textquarry

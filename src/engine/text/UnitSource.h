@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utf8Check.h"
+#include "Utf8Lookout.h"
 #include "engine/system/InputFile.h"
 
 #include <QtGlobal>
@@ -9,7 +11,8 @@
 namespace textquarry {
 
 // The failure of a file that came up short of the size it had when it was
-// opened.
+// opened, or whose bytes changed while it was read.
+QString changedWhileRead(const QString& path);
 [[noreturn]] void throwChangedWhileRead(const QString& path);
 
 // Where the line scan takes a document's units from (Windows-1252 bytes, or
@@ -46,8 +49,33 @@ public:
         if constexpr (sizeof(Unit) == 1) {
             if (m_nulLookedTo < m_nulLimit) [[unlikely]]
                 lookAtStart(from, out, count);
+            if (m_utf8)
+                m_utf8->look(from, out, count);
         }
         return count;
+    }
+
+    // Checks that the sequences starting in [from, to) are UTF-8 as they are
+    // read (a sequence that starts before from is left to whoever checks the
+    // part before). Reads the few bytes before from to find where the first
+    // sequence of its own starts. Throws NotUtf8 at the first one that is not.
+    void checkUtf8(Utf8Lookout& lookout, qint64 from, qint64 to) requires(sizeof(Unit) == 1) {
+        qint64 first = from;
+        if (from > 0) {
+            char before[3];
+            const qint64 back = read(from - std::min<qint64>(from, 3), before, 3);
+            first += Utf8Check::continuedBytes(before, std::min<qint64>(back, from));
+        }
+        m_utf8 = &lookout;
+        lookout.start(std::min(first, to), std::min(to, m_size));
+    }
+    // Reads what of the range the scan did not, and checks it.
+    void finishCheckingUtf8() requires(sizeof(Unit) == 1) {
+        char rest[4096];
+        while (m_utf8->unfinished()) {
+            if (read(m_utf8->nextUnseen(), rest, sizeof rest) == 0)
+                m_utf8->documentEnds();
+        }
     }
 
     // Looks for a NUL byte among the first `limit` bytes of a file as they
@@ -80,6 +108,7 @@ private:
     qint64 m_nulLimit = 0;
     mutable qint64 m_nulLookedTo = 0;
     mutable bool m_nulFound = false;
+    Utf8Lookout* m_utf8 = nullptr;
 };
 
 } // namespace textquarry

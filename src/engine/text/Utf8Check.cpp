@@ -2,6 +2,7 @@
 
 #include "CandidateScan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -166,19 +167,36 @@ __attribute__((target("avx2"))) bool registersValid(const unsigned char* data, q
 
 } // namespace
 
-bool sequencesValid(const char* bytes, qsizetype from, qsizetype to, qsizetype size) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-    qsizetype position = from;
-    // A sequence that starts up to three bytes before from and reaches into
-    // [from, to) is judged by the part that holds its start.
-    for (qsizetype back = 1; back <= 3 && from - back >= 0; ++back) {
-        const unsigned char byte = data[from - back];
+int continuedBytes(const char* before, qsizetype count) {
+    const auto* data = reinterpret_cast<const unsigned char*>(before);
+    for (qsizetype back = 1; back <= std::min<qsizetype>(count, 3); ++back) {
+        const unsigned char byte = data[count - back];
         if ((byte & 0xC0) != 0x80) {
-            if (byte >= 0x80 && sequenceLength(byte) > back)
-                position = from - back + sequenceLength(byte);
-            break;
+            const int length = byte >= 0x80 ? sequenceLength(byte) : 0;
+            return length > back ? int(length - back) : 0;
         }
     }
+    return 0;
+}
+
+qsizetype openSequenceStart(const char* bytes, qsizetype from, qsizetype size) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    for (qsizetype position = size - 1; position >= std::max<qsizetype>(from, size - 3);
+         --position) {
+        if ((data[position] & 0xC0) != 0x80) {
+            const int length = data[position] >= 0xC0 ? sequenceLength(data[position]) : 0;
+            return length > size - position ? position : size;
+        }
+    }
+    return size;
+}
+
+bool sequencesValid(const char* bytes, qsizetype from, qsizetype to, qsizetype size) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    // A sequence that starts up to three bytes before from and reaches into
+    // [from, to) is judged by the part that holds its start.
+    const qsizetype before = std::min<qsizetype>(from, 3);
+    qsizetype position = from + continuedBytes(bytes + from - before, before);
 #if defined(TQ_HAVE_CANDIDATE_SCAN)
     // Whole registers first, from a sequence's start; the sequence still open
     // at their end is judged one by one below, with what follows it.

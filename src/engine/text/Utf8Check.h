@@ -21,6 +21,15 @@ int sequenceLength(unsigned char lead);
 // bytes; 0 when it is invalid or cut short.
 int validSequenceAt(const unsigned char* data, qsizetype size);
 
+// How many bytes from a point on continue a sequence that starts in the
+// count (at most three) bytes before it, given as before; 0 when none does.
+// Those bytes are judged with the sequence, by whoever judges its start.
+int continuedBytes(const char* before, qsizetype count);
+
+// Where a sequence that starts in [from, size) but reaches past size starts
+// (it is cut short by the end of the bytes at hand); size when none does.
+qsizetype openSequenceStart(const char* data, qsizetype from, qsizetype size);
+
 // True when every sequence that starts in [from, to) is valid; the last one
 // may reach up to size. The three bytes before from, where data holds them,
 // tell whether the first bytes at from continue a sequence that starts
