@@ -1,30 +1,41 @@
 // Writes arbitrary rows as the results file and reads the bytes back: every
 // ticked row, with its padding, must be there exactly. The input makes the
-// list: how many columns, the headers, then rows with a check mark, the
-// item's text (some through the 8-bit store) and some sub-items. Texts may
-// hold any UTF-16 unit: the byte-order mark, characters Windows-1252 has no
-// byte for, lone surrogates, tabs and line ends.
+// list: its first byte the text format (top bit set for Linux text) and how
+// many columns, then the headers, then rows with a check mark, the item's
+// text (some through the 8-bit store) and some sub-items. Texts may hold any
+// UTF-16 unit: the byte-order mark, characters Windows-1252 has no byte for,
+// surrogates, alone or in pairs, tabs and line ends.
 //
 // Bits 3 and 4 of a row's flags both set make its item long: its text is
 // repeated to 1 + the flags' top three bits times 80 KiB characters (80 to
 // 640 KiB), far above the store's first buffer and up to buffers of their
-// own. Every ticked row is padded to the longest, so a list with a long row
-// keeps to its first eight rows.
+// own, and written in several pieces. Every ticked row is padded to the
+// longest, so a list with a long row keeps to its first eight rows.
 //
 // What the file must hold: the header line and one line per ticked row, in
 // order; each cell padded with blanks to its column's width (the longest
 // text of the column over the header and every row, ticked or not, in
-// UTF-16 units) and followed by a tab; each line ended by CR LF. The file is
-// Windows-1252 unless some character other than U+FEFF has no byte there; it
-// is then UTF-16 little-endian behind FF FE. An 8-bit file leaves U+FEFF out
-// and pads the cell for it, so the columns stay straight.
+// UTF-16 units) and followed by a tab.
+//
+// In Windows text each line ends in CR LF. The file is Windows-1252 unless
+// some character other than U+FEFF has no byte there; it is then UTF-16
+// little-endian behind FF FE. An 8-bit file leaves U+FEFF out and pads the
+// cell for it, so the columns stay straight.
+//
+// In Linux text each line ends in LF alone, and the whole file is valid
+// UTF-8, without a byte-order mark, of exactly that text: a pair of
+// surrogates is its one character, even where a long text is cut into
+// pieces; a lone surrogate is U+FFFD; U+FEFF is left out and its cell
+// padded for it, as in an 8-bit file.
 
 #include "engine/rows/RowTable.h"
 #include "engine/save/ResultsFileWriter.h"
+#include "engine/text/TextFormat.h"
 #include "engine/text/Windows1252.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -122,43 +133,92 @@ QString storeItem(RowTable& list, FuzzInput& input, qsizetype minLength) {
     return Windows1252::decode(bytes);
 }
 
+// A text as Linux text writes it: a lone surrogate as U+FFFD, U+FEFF left
+// out, everything else (a pair of surrogates too) as it stands.
+QString linuxText(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept.append(c);
+            kept.append(text.at(++i));
+        } else if (c.isSurrogate()) {
+            kept.append(QChar(0xFFFD));
+        } else if (c.unicode() != ByteOrderMark) {
+            kept.append(c);
+        }
+    }
+    return kept;
+}
+
+enum class Encoding { Windows1252, Utf16LE, Utf8 };
+
 // Reads the written file cell by cell, each cell being exactly its column's
-// width, and compares it with what the list holds.
+// width, and compares it with what the list holds. A UTF-8 file is decoded
+// whole first (a leading mark kept as U+FEFF, so that it shows); its places
+// are then counted in UTF-16 units of that text.
 class FileReader {
 public:
-    FileReader(const QByteArray& bytes, bool utf16) : m_bytes(bytes), m_utf16(utf16) {
-        if (m_utf16) {
+    FileReader(const QByteArray& bytes, Encoding encoding) : m_bytes(bytes), m_encoding(encoding) {
+        if (m_encoding == Encoding::Utf16LE) {
             if (!m_bytes.startsWith("\xFF\xFE"))
                 fail("UTF-16 file without its byte-order mark", 0);
             m_at = 2;
+        } else if (m_encoding == Encoding::Utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless |
+                                       QStringDecoder::Flag::ConvertInitialBom);
+            m_text = decoder(m_bytes);
+            if (decoder.hasError())
+                fail("the file is not valid UTF-8", 0);
         }
     }
     // The text as the file must hold it.
     QString expected(const QString& text) const {
-        if (m_utf16)
+        switch (m_encoding) {
+        case Encoding::Utf16LE:
             return text;
+        case Encoding::Utf8:
+            return linuxText(text);
+        case Encoding::Windows1252:
+            break;
+        }
         QString kept = text;
         kept.remove(QChar(ByteOrderMark));
         return kept;
     }
     void expectCell(const QString& text, qsizetype width) {
-        const QString wanted = expected(text) + QString(width - expected(text).size(), u' ');
+        const QString kept = expected(text);
+        const QString wanted = kept + QString(width - kept.size(), u' ');
         for (const QChar c : wanted)
             expectUnit(c.unicode(), "a cell differs");
         expectUnit(u'\t', "a cell is not followed by a tab");
     }
     void expectLineEnd() {
+        if (m_encoding == Encoding::Utf8) {
+            expectUnit(u'\n', "a line does not end in LF");
+            return;
+        }
         expectUnit(u'\r', "a line does not end in CR LF");
         expectUnit(u'\n', "a line does not end in CR LF");
     }
     void expectEnd() const {
-        if (m_at != m_bytes.size())
+        if (m_at != (m_encoding == Encoding::Utf8 ? m_text.size() : m_bytes.size()))
             fail("the file goes on after its last line", m_at);
     }
 
 private:
     void expectUnit(char16_t wanted, const char* what) {
-        if (m_utf16) {
+        switch (m_encoding) {
+        case Encoding::Utf8:
+            if (m_at + 1 > m_text.size())
+                fail("the file ends early", m_at);
+            if (m_text.at(m_at).unicode() != wanted)
+                fail(what, m_at);
+            m_at += 1;
+            return;
+        case Encoding::Utf16LE: {
             if (m_at + 2 > m_bytes.size())
                 fail("the file ends early", m_at);
             const auto low = static_cast<unsigned char>(m_bytes.at(m_at));
@@ -167,6 +227,9 @@ private:
                 fail(what, m_at);
             m_at += 2;
             return;
+        }
+        case Encoding::Windows1252:
+            break;
         }
         if (m_at + 1 > m_bytes.size())
             fail("the file ends early", m_at);
@@ -179,7 +242,8 @@ private:
     }
 
     const QByteArray& m_bytes;
-    bool m_utf16;
+    Encoding m_encoding;
+    QString m_text; // a UTF-8 file's text
     qsizetype m_at = 0;
 };
 
@@ -195,7 +259,11 @@ bool needsUnicode(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const int columns = 1 + input.byte() % 3;
+    // The first byte's top bit chooses Linux text, the rest how many columns;
+    // every saved input in Windows text has the top bit clear.
+    const std::uint8_t layout = input.byte();
+    const TextFormat format = layout & 0x80 ? TextFormat::Linux : TextFormat::Windows;
+    const int columns = 1 + (layout & 0x7F) % 3;
     QStringList headers;
     for (int c = 0; c < columns; ++c)
         headers.append(input.text());
@@ -236,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("results.txt"));
-    const SaveOutcome outcome = WriteResultsFile(list, path);
+    const SaveOutcome outcome = WriteResultsFile(list, path, {}, format);
     if (!outcome.written())
         fail(qPrintable(outcome.failures.first().cause), 0);
     QFile file(path);
@@ -244,7 +312,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the file was not written", 0);
     const QByteArray bytes = file.readAll();
 
-    FileReader reader(bytes, utf16);
+    const Encoding encoding = format == TextFormat::Linux ? Encoding::Utf8
+                              : utf16                     ? Encoding::Utf16LE
+                                                          : Encoding::Windows1252;
+    FileReader reader(bytes, encoding);
     for (int c = 0; c < columns; ++c)
         reader.expectCell(headers.at(c), widths.at(c));
     reader.expectLineEnd();
