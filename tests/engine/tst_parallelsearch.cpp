@@ -239,8 +239,9 @@ void ParallelSearchTest::aNulNearTheStartIsTold() {
 // In Linux text a large file whose start is UTF-8 is searched as UTF-8, each
 // stretch checking its own bytes; none of it is handed over until all of it
 // is known to be UTF-8. A byte that is not, however late, makes it
-// Windows-1252 from its start, and nothing of the first search comes out;
-// past the memory allowed for held parts the whole file is checked at once.
+// Windows-1252 from its start, and nothing of the first search comes out.
+// A file whose parts would hold too much has the rest of its bytes checked at
+// once instead.
 void ParallelSearchTest::aFileSearchedAsUtf8ComesOnlyOnceAllOfItIs_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qsizetype>("heldBudget");
@@ -252,9 +253,9 @@ void ParallelSearchTest::aFileSearchedAsUtf8ComesOnlyOnceAllOfItIs_data() {
     const QByteArray lateWindows1252 = utf8 + "Zorvan caf\xE9\n";
     const qsizetype plenty = qsizetype(1) << 30;
     QTest::newRow("UTF-8") << utf8 << plenty << false;
-    QTest::newRow("UTF-8, checked whole") << utf8 << qsizetype(1) << false;
+    QTest::newRow("UTF-8, the rest checked at once") << utf8 << qsizetype(1) << false;
     QTest::newRow("Windows-1252 in the last line") << lateWindows1252 << plenty << false;
-    QTest::newRow("Windows-1252 in the last line, checked whole")
+    QTest::newRow("Windows-1252 in the last line, the rest checked at once")
         << lateWindows1252 << qsizetype(1) << false;
     QTest::newRow("a read fails in a later stretch") << utf8 << plenty << true;
 }

@@ -196,7 +196,7 @@ FilePlan AsWindows1252(const FilePlan& plan) {
 
 qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
                      ExtractState::RowSink& rows, SearchBuffers& buffers,
-                     const std::stop_token& stop, bool* holdsNul) {
+                     const std::stop_token& stop, bool* holdsNul, bool checkUtf8) {
     const bool utf16 = plan.encoding == Document::Encoding::Utf16LE;
     if (holdsNul)
         *holdsNul = plan.holdsNul;
@@ -224,10 +224,11 @@ qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& opt
     if (lookForNul)
         source.lookForNul(std::min(plan.units, NulLookBytes));
     Utf8Lookout utf8;
-    if (plan.utf8Unconfirmed)
+    checkUtf8 = checkUtf8 && plan.utf8Unconfirmed;
+    if (checkUtf8)
         source.checkUtf8(utf8, begin, end < 0 ? plan.units : end);
     const qint64 lines = scanRange(source, plan.encoding, begin, end, options, buffers, stop, rows);
-    if (plan.utf8Unconfirmed && !stop.stop_requested())
+    if (checkUtf8 && !stop.stop_requested())
         source.finishCheckingUtf8();
     if (lookForNul)
         *holdsNul = source.finishLookingForNul();

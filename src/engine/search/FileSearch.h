@@ -101,8 +101,10 @@ struct SearchBuffers {
     // it the workers wait, except for the piece the caller waits for.
     qsizetype heldBytes = DefaultHeldBytes;
     // The parts of a file searched as UTF-8 wait until all of it is found to
-    // be; beyond this much held, the rest of the file is checked at once.
-    qsizetype heldUnconfirmedBytes = qsizetype(64) * 1024 * 1024;
+    // be. When they would hold more than this (going by its first stretches),
+    // the rest of the file is checked at once instead, so that a search with
+    // many rows holds little and hands its rows on as they come.
+    qsizetype heldUnconfirmedBytes = DefaultHeldBytes;
     // Where the files come from: the file system unless a test says
     // otherwise.
     std::shared_ptr<FileOpener> files;
@@ -135,9 +137,11 @@ inline constexpr qint64 StretchFirstLine = qint64(1) << 40;
 // the first stretch tells whether the file is 8-bit with a NUL byte in its
 // first NulLookBytes. Throws Failure when the file cannot be read, or came up
 // shorter than it was when it was opened, and NotUtf8 when the plan's
-// utf8Unconfirmed and the stretch's bytes are not UTF-8.
+// utf8Unconfirmed, checkUtf8 (false once the file was found UTF-8 otherwise)
+// and the stretch's bytes are not UTF-8.
 qint64 SearchStretch(const FilePlan& plan, int stretch, const SearchOptions& options,
                      ExtractState::RowSink& rows, SearchBuffers& buffers,
-                     const std::stop_token& stop = {}, bool* holdsNul = nullptr);
+                     const std::stop_token& stop = {}, bool* holdsNul = nullptr,
+                     bool checkUtf8 = true);
 
 } // namespace textquarry

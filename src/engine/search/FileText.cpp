@@ -71,22 +71,28 @@ Utf8Start LookAtUtf8Start(InputFile& file, qint64 size, qint64 bytes, const QStr
 
 bool FileIsUtf8(InputFile& file, qint64 size, const QString& path, const std::stop_token& stop,
                 qint64 chunkBytes, qint64 partBytes) {
+    return RestIsUtf8(file, 0, size, path, stop, chunkBytes, partBytes);
+}
+
+bool RestIsUtf8(InputFile& file, qint64 from, qint64 size, const QString& path,
+                const std::stop_token& stop, qint64 chunkBytes, qint64 partBytes) {
     Check check{file, size, path, stop, std::max<qint64>(chunkBytes, 1)};
     // Below partBytes a file is checked by the calling thread alone.
     const qint64 cores = std::max<qint64>(std::thread::hardware_concurrency(), 1);
-    const qint64 parts = std::clamp<qint64>(size / std::max<qint64>(partBytes, 1), 1, cores);
+    const qint64 rest = std::max<qint64>(size - from, 0);
+    const qint64 parts = std::clamp<qint64>(rest / std::max<qint64>(partBytes, 1), 1, cores);
     if (parts == 1) {
-        checkPart(check, 0, size);
+        checkPart(check, from, size);
         return !check.invalid;
     }
     // The other parts on threads of their own; a failure in one of them is
     // thrown here once they are all done.
-    const qint64 partSize = (size + parts - 1) / parts;
+    const qint64 partSize = (rest + parts - 1) / parts;
     std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
     std::vector<std::thread> helpers;
     const auto runPart = [&](qint64 part) {
         try {
-            checkPart(check, part * partSize, std::min(size, (part + 1) * partSize));
+            checkPart(check, from + part * partSize, std::min(size, from + (part + 1) * partSize));
         } catch (...) {
             failures[size_t(part)] = std::current_exception();
             check.invalid = true;

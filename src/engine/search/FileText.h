@@ -17,6 +17,12 @@ namespace textquarry {
 bool FileIsUtf8(InputFile& file, qint64 size, const QString& path, const std::stop_token& stop,
                 qint64 chunkBytes = qint64(256) << 10, qint64 partBytes = qint64(32) << 20);
 
+// Whether the sequences that start from `from` on are UTF-8 (the ones that
+// start before it are left to whoever checked those bytes), as FileIsUtf8.
+bool RestIsUtf8(InputFile& file, qint64 from, qint64 size, const QString& path,
+                const std::stop_token& stop, qint64 chunkBytes = qint64(256) << 10,
+                qint64 partBytes = qint64(32) << 20);
+
 // What the first bytes of an open file tell of it being UTF-8.
 enum class Utf8Start {
     No,    // they are not: the file is no UTF-8

@@ -19,21 +19,25 @@ SearchQueue::Batch SearchQueue::takeWork() {
     while (true) {
         if (closing)
             return {};
-        if (std::shared_ptr<Slot> check = wholeFileCheckDue())
+        if (std::shared_ptr<Slot> check = restCheckDue())
             return {check};
         Batch batch;
-        // The caller waits for every stretch of a Held file at the front.
+        // The caller waits for every stretch of a Held file at the front;
+        // while the rest of it is checked, they wait for the check, which
+        // then has the cores.
         const FileJob* held = nullptr;
-        if (!queue.empty() && queue.front()->job->utf8 == FileJob::Utf8::Held &&
-            queue.front()->job->heldBytes <= settings.heldUnconfirmedBytes)
-            held = queue.front()->job.get();
+        const FileJob* checked = nullptr;
+        if (!queue.empty() && queue.front()->job->utf8 == FileJob::Utf8::Held) {
+            const FileJob* front = queue.front()->job.get();
+            (front->checking ? checked : held) = front;
+        }
         const qsizetype reach = std::min<qsizetype>(qsizetype(queue.size()), Lookahead);
         for (qsizetype index = 0; index < qsizetype(queue.size()); ++index) {
             const std::shared_ptr<Slot>& slot = queue[size_t(index)];
             const bool awaited = index == 0 || slot->job.get() == held;
             if (index >= reach && !awaited)
                 break;
-            if (slot->state != Slot::State::Waiting) {
+            if (slot->state != Slot::State::Waiting || slot->job.get() == checked) {
                 if (batch.empty())
                     continue;
                 break; // a batch is a run of neighbours
@@ -47,6 +51,8 @@ SearchQueue::Batch SearchQueue::takeWork() {
             if (!batch.empty() && !unopened)
                 break;
             slot->state = Slot::State::Running;
+            // A file found UTF-8 by a check of its rest is not checked again.
+            slot->checkUtf8 = slot->job->utf8 != FileJob::Utf8::Confirmed;
             if (!spares.empty()) {
                 slot->part.rows = std::move(spares.back());
                 spares.pop_back();
@@ -87,9 +93,12 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
     FileJob& job = *slot.job;
     const std::stop_token stop = slot.stop.get_token();
     try {
-        if (slot.checksWholeFile) {
+        if (slot.checksRest) {
+            // From the first stretch that had not found its bytes UTF-8.
             const FilePlan& plan = *slot.plan;
-            slot.notUtf8 = !FileIsUtf8(*plan.file, plan.unitOffset + plan.units, plan.path, stop);
+            const qint64 from = plan.unitOffset + qint64(part.stretch) * plan.stretchUnits;
+            slot.notUtf8 =
+                !RestIsUtf8(*plan.file, from, plan.unitOffset + plan.units, plan.path, stop);
             return;
         }
         if (!slot.plan) {
@@ -106,12 +115,13 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
         if (const std::optional<char> terminator = options.utf8Terminator) {
             Utf8Rows text(*terminator);
             text.reuse(std::move(part.text));
-            SearchStretch(*slot.plan, part.stretch, options, text, buffers, stop, holdsNul);
+            SearchStretch(*slot.plan, part.stretch, options, text, buffers, stop, holdsNul,
+                          slot.checkUtf8);
             part.textRows = text.rowCount();
             part.text = text.takeText();
         } else {
             part.linesOwned = SearchStretch(*slot.plan, part.stretch, options, part.rows, buffers,
-                                            stop, holdsNul);
+                                            stop, holdsNul, slot.checkUtf8);
         }
     } catch (const NotUtf8&) {
         slot.notUtf8 = true;
@@ -122,7 +132,7 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
     } catch (const std::exception& exception) {
         slot.failure = QString::fromUtf8(exception.what());
     }
-    if (slot.checksWholeFile)
+    if (slot.checksRest)
         return;
     // A file of one stretch is closed here, on the searching thread, not
     // where its result is taken: closing costs a call to the system, and the
@@ -142,8 +152,8 @@ void SearchQueue::work(Slot& slot, SearchBuffers& buffers) {
 
 void SearchQueue::finish(const std::shared_ptr<Slot>& slot) {
     const std::lock_guard lock(mutex);
-    if (slot->checksWholeFile) {
-        settleWholeFileCheck(*slot);
+    if (slot->checksRest) {
+        settleRestCheck(*slot);
         wakeCallerIfAnswered();
         return;
     }
@@ -184,31 +194,49 @@ void SearchQueue::countConfirmed(Slot& slot) {
     job.heldBytes += heldBytes(slot.part);
     if (++job.stretchesConfirmed == slot.part.stretchCount)
         job.utf8 = FileJob::Utf8::Confirmed;
-    else if (job.heldBytes > settings.heldUnconfirmedBytes)
-        workToDo.notify_all(); // its whole file is checked now
+    else if (holdsTooMuch(job))
+        workToDo.notify_all(); // the rest of it is checked now
 }
 
-// A Held file at the front whose parts hold too much is checked whole, by
-// the worker that asks for work next, instead of holding more.
-std::shared_ptr<Slot> SearchQueue::wholeFileCheckDue() {
+// Whether a Held file's parts would come to more than may be held, going by
+// what its stretches done so far hold: a file with many rows then has the rest
+// of its bytes checked early, while its other stretches are searched.
+bool SearchQueue::holdsTooMuch(const FileJob& job) const {
+    const qint64 stretches = job.plan ? job.plan->stretchCount : 1;
+    return job.heldBytes > settings.heldUnconfirmedBytes ||
+           qint64(job.heldBytes) * stretches >
+               qint64(settings.heldUnconfirmedBytes) * std::max(job.stretchesConfirmed, 1);
+}
+
+// A Held file at the front whose parts hold too much has the rest of its
+// bytes checked at once, by the worker that asks for work next, instead of
+// holding more.
+std::shared_ptr<Slot> SearchQueue::restCheckDue() {
     if (queue.empty())
         return nullptr;
     const std::shared_ptr<Slot>& front = queue.front();
     FileJob& job = *front->job;
-    if (job.utf8 != FileJob::Utf8::Held || job.checking ||
-        job.heldBytes <= settings.heldUnconfirmedBytes)
+    if (job.utf8 != FileJob::Utf8::Held || job.checking || !holdsTooMuch(job))
         return nullptr;
     job.checking = true;
     auto check = std::make_shared<Slot>();
-    check->checksWholeFile = true;
+    check->checksRest = true;
     check->state = Slot::State::Running;
     check->job = front->job;
     check->plan = job.plan;
+    // The stretches done so far have checked their own bytes.
+    const auto firstUndone =
+        std::find_if(queue.begin(), queue.end(), [&](const std::shared_ptr<Slot>& slot) {
+            return slot->job.get() != &job || slot->state != Slot::State::Done;
+        });
+    check->part.stretch = firstUndone != queue.end() && (*firstUndone)->job.get() == &job
+                              ? (*firstUndone)->part.stretch
+                              : job.plan->stretchCount;
     check->stop = front->stop; // stops when the file's slots are dropped
     return check;
 }
 
-void SearchQueue::settleWholeFileCheck(Slot& check) {
+void SearchQueue::settleRestCheck(Slot& check) {
     FileJob& job = *check.job;
     job.checking = false;
     if (job.utf8 != FileJob::Utf8::Held || check.stop.stop_requested())

@@ -38,12 +38,12 @@ struct FileJob {
     std::shared_ptr<const FilePlan> plan;
     // A file searched as UTF-8 before all of it is known to be (a plan's
     // utf8Unconfirmed) is Held: none of its parts is handed over until each
-    // stretch has found its bytes UTF-8, or a check of the whole file has.
+    // stretch has found its bytes UTF-8, or a check of the rest has.
     enum class Utf8 { Settled, Held, Confirmed };
     Utf8 utf8 = Utf8::Settled;
     int stretchesConfirmed = 0;
     qsizetype heldBytes = 0; // in its finished parts while Held
-    bool checking = false;   // the whole file is being checked
+    bool checking = false;   // the rest of it is being checked
 };
 
 // One piece of work: a stretch of a file.
@@ -59,11 +59,13 @@ struct Slot {
     // The plan the stretch searches by: made by the first stretch unless
     // given.
     std::shared_ptr<const FilePlan> plan;
+    // The stretch checks that its bytes are UTF-8 (when the plan asks).
+    bool checkUtf8 = true;
     // The file, planned as UTF-8, is not.
     bool notUtf8 = false;
-    // Not a stretch but a check of a Held file's whole bytes (outside the
-    // queue; it stops with the file's first slot).
-    bool checksWholeFile = false;
+    // Not a stretch but a check of a Held file's bytes from this part's
+    // stretch on (outside the queue; it stops with the file's first slot).
+    bool checksRest = false;
 };
 
 } // namespace searchqueue
@@ -111,8 +113,9 @@ struct SearchQueue {
     Position dropSlots(Position from, const FileJob* job);
     void dropFollowing(Position at, const FileJob* job);
     void countConfirmed(Slot& slot);
-    std::shared_ptr<Slot> wholeFileCheckDue();
-    void settleWholeFileCheck(Slot& check);
+    bool holdsTooMuch(const FileJob& job) const;
+    std::shared_ptr<Slot> restCheckDue();
+    void settleRestCheck(Slot& check);
     void replaceJob(FileJob& job, std::shared_ptr<Slot> replacement);
     void searchAgainAsWindows1252(FileJob& job);
     void failHeldFile(FileJob& job, const QString& failure);
