@@ -156,6 +156,14 @@ for group in $cases; do
                     "grep=LC_ALL=C grep -F $fold_flag -B2 $word '$input' > '$out'"
             done
         done
+        # Few rows, as most searches give: the file is then read once.
+        rare=id=058126
+        compare "$(basename "$utf8") linux mode 3 few rows" "$utf8" \
+            "textquarry-cli='$cli' --text linux -m 3 -w $rare -c '$utf8' > '$out'" \
+            "windows-text='$cli' -m 3 -w $rare -c '$corpus/log-3pct.txt' > '$out'" \
+            "rg=rg -F -B2 $rare '$utf8' > '$out'" \
+            "rg--no-mmap=rg --no-mmap -F -B2 $rare '$utf8' > '$out'" \
+            "grep=LC_ALL=C grep -F -B2 $rare '$utf8' > '$out'"
         ;;
     output)
         # The results file (-o) against printing the same rows.
