@@ -14,21 +14,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 . "$here/lib/x-session.sh"
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    stop_x_server
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_x_session EXIT
 
 x_scale=$scale x_click_pause=0.5
 start_x_server 2560x1600 "$work/xvfb.log" || { cat "$work/xvfb.log"; exit 1; }
-unset QT_QPA_PLATFORM
+use_private_home
 export QT_SCALE_FACTOR=$scale
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$out"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$out"
 # An output folder as a user's would read, instead of the temporary home.
 printf '[Textquarry]\nOutput%%20Folder=/home/you/Documents/\n' >"$XDG_CONFIG_HOME/Velmorra.ini"
 echo "Arial is drawn with: $(fc-match Arial)"

@@ -10,19 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 . "$here/lib/x-session.sh"
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    stop_x_server
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_x_session EXIT
 
 start_x_server 1280x800 "$work/xvfb.log" || { cat "$work/xvfb.log"; exit 1; }
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_private_home
+unset QT_SCALE_FACTOR
 printf '[Textquarry]\nText%%20Format=linux\n' >"$XDG_CONFIG_HOME/Velmorra.ini"
 
 "$program" >"$work/program.log" 2>&1 &

@@ -10,10 +10,15 @@
 #                                     title is exactly TITLE
 #   click WINDOW X Y                  clicks a point given in the window's
 #                                     logical pixels, times $x_scale (1)
+#   use_private_home                  gives the program a home and settings
+#                                     of its own below $work
+#   end_x_session                     for trap EXIT: ends the program
+#                                     ($program_pid), the server, and $work
 
 x_scale=${x_scale:-1}
 server_pid=""
 display=""
+program_pid=""
 
 start_x_server() {
     local size=$1 log=$2
@@ -59,4 +64,17 @@ wait_window() {
 click() {
     xdotool mousemove --window "$1" "$(($2 * x_scale))" "$(($3 * x_scale))" click 1
     sleep "${x_click_pause:-0.3}"
+}
+
+use_private_home() {
+    unset QT_QPA_PLATFORM
+    export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+end_x_session() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    stop_x_server
+    rm -rf "$work"
 }

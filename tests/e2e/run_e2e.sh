@@ -7,13 +7,7 @@ set -euo pipefail
 program=$1
 work=$(mktemp -d)
 . "$(dirname "$0")/../../scripts/lib/x-session.sh"
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    stop_x_server
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_x_session EXIT
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "SKIP: Xvfb or xdotool missing"
@@ -25,10 +19,8 @@ if ! start_x_server 1024x768 "$work/xvfb.log"; then
     cat "$work/xvfb.log"
     exit 77
 fi
-unset QT_QPA_PLATFORM
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/out"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_private_home
+mkdir -p "$work/out"
 
 press() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true

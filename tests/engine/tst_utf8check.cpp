@@ -118,7 +118,7 @@ void TestUtf8Check::wholeAndInParts() {
     for (const qint64 chunk : {1, 2, 3, 5, 64}) {
         OpenedFile opened = FileOpener::system()->open(path);
         QVERIFY(opened.file);
-        QCOMPARE(FileIsUtf8(*opened.file, size, path, {}, chunk, 4), utf8);
+        QCOMPARE(RestIsUtf8(*opened.file, 0, size, path, {}, chunk, 4), utf8);
     }
     // Two stretches checked as they are read, in reads of a few bytes that
     // overlap what was seen already.
@@ -189,7 +189,7 @@ void TestUtf8Check::fileThatFailsWhileChecked() {
         files.cutShort(path, 100);
     OpenedFile opened = files.open(path);
     QVERIFY(opened.file);
-    QVERIFY_THROWS_EXCEPTION(Failure, FileIsUtf8(*opened.file, 240, path, {}, 16, 64));
+    QVERIFY_THROWS_EXCEPTION(Failure, RestIsUtf8(*opened.file, 0, 240, path, {}, 16, 64));
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Check)

@@ -69,11 +69,6 @@ Utf8Start LookAtUtf8Start(InputFile& file, qint64 size, qint64 bytes, const QStr
     return bytes == size ? Utf8Start::Whole : Utf8Start::SoFar;
 }
 
-bool FileIsUtf8(InputFile& file, qint64 size, const QString& path, const std::stop_token& stop,
-                qint64 chunkBytes, qint64 partBytes) {
-    return RestIsUtf8(file, 0, size, path, stop, chunkBytes, partBytes);
-}
-
 bool RestIsUtf8(InputFile& file, qint64 from, qint64 size, const QString& path,
                 const std::stop_token& stop, qint64 chunkBytes, qint64 partBytes) {
     Check check{file, size, path, stop, std::max<qint64>(chunkBytes, 1)};

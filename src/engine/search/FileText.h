@@ -7,18 +7,14 @@
 
 namespace textquarry {
 
-// Whether every byte of an open file, from 0 to size, is UTF-8: the whole
-// file decides, not its start. A large file is checked in parts at once, each
-// judging the sequences that start in it. Throws Failure when the file cannot
-// be read or came up shorter than size; a stop asked for ends it early (the
-// answer is then of no use).
+// Whether the sequences of an open file that start from `from` on, up to
+// size, are UTF-8 (the ones that start before it are left to whoever checked
+// those bytes; from 0 the whole file decides). A large rest is checked in
+// parts at once, each judging the sequences that start in it. Throws Failure
+// when the file cannot be read or came up shorter than size; a stop asked for
+// ends it early (the answer is then of no use).
 // chunkBytes is read at a time, partBytes the least a part on a thread of its
 // own checks (tests make them small).
-bool FileIsUtf8(InputFile& file, qint64 size, const QString& path, const std::stop_token& stop,
-                qint64 chunkBytes = qint64(256) << 10, qint64 partBytes = qint64(32) << 20);
-
-// Whether the sequences that start from `from` on are UTF-8 (the ones that
-// start before it are left to whoever checked those bytes), as FileIsUtf8.
 bool RestIsUtf8(InputFile& file, qint64 from, qint64 size, const QString& path,
                 const std::stop_token& stop, qint64 chunkBytes = qint64(256) << 10,
                 qint64 partBytes = qint64(32) << 20);
@@ -31,7 +27,7 @@ enum class Utf8Start {
 };
 // Looks at the sequences that start in the first `bytes` bytes of the file
 // (size long), and whether it starts with a UTF-8 mark. Throws Failure as
-// FileIsUtf8 does.
+// RestIsUtf8 does.
 Utf8Start LookAtUtf8Start(InputFile& file, qint64 size, qint64 bytes, const QString& path,
                           bool* startsWithMark);
 

@@ -199,13 +199,12 @@ void SearchQueue::countConfirmed(Slot& slot) {
 }
 
 // Whether a Held file's parts would come to more than may be held, going by
-// what its stretches done so far hold: a file with many rows then has the rest
-// of its bytes checked early, while its other stretches are searched.
+// what its stretches done so far hold on average: a file with many rows then
+// has the rest of its bytes checked early, while its other stretches wait.
 bool SearchQueue::holdsTooMuch(const FileJob& job) const {
     const qint64 stretches = job.plan ? job.plan->stretchCount : 1;
-    return job.heldBytes > settings.heldUnconfirmedBytes ||
-           qint64(job.heldBytes) * stretches >
-               qint64(settings.heldUnconfirmedBytes) * std::max(job.stretchesConfirmed, 1);
+    return qint64(job.heldBytes) * stretches >
+           qint64(settings.heldUnconfirmedBytes) * std::max(job.stretchesConfirmed, 1);
 }
 
 // A Held file at the front whose parts hold too much has the rest of its
